@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+#include "discovery/engine/DiscoveryConfig.h"
+#include "discovery/engine/EndpointTable.h"
+#include "discovery/engine/ExitSignal.h"
+#include "discovery/engine/UdpChannel.h"
+#include "text/AttrList.h"
+
+namespace orvdsc {
+
+class Endpoint;
+
+// The discovery engine: one UDP channel, the datagram buffer, the table of endpoints heard from
+// with the lock that guards it, and one worker thread (see WorkerMain). Abstract: the application
+// decides what an endpoint is and what happens when one is found or goes away.
+//
+// Threads: the controlling thread constructs, starts (StartEngine), stops (StopEngine) and
+// destroys the object; the worker does everything else. Every call into the application runs on
+// the worker and never with tableLock held.
+class Discoverer {
+  public:
+    // Idle: not running, no socket, no buffer, empty table. Keeps a reference to `config`, which
+    // must not change while the engine runs.
+    explicit Discoverer(const DiscoveryConfig& config);
+    // Does not touch endpoints: by then the worker has handed all of them out.
+    virtual ~Discoverer();
+    Discoverer(const Discoverer&) = delete;
+    Discoverer& operator=(const Discoverer&) = delete;
+
+    // Makes a new endpoint for an accepted answer of an address and port not in the table, or
+    // returns NULL. An implementation that constructs one takes the list over and sets
+    // `attributes` to NULL; one that returns NULL leaves the list with the engine.
+    virtual Endpoint* CreateEndpoint(uint32_t address, uint32_t port, AttrList& attributes) = 0;
+    // An endpoint that an expiry pass has taken out of the table; the implementation owns it
+    // from now on and must destroy it.
+    virtual void OnEndpointExpired(Endpoint* endpoint) = 0;
+    // An endpoint still in the table when the worker ends; the implementation must destroy it.
+    // By default it is handed to OnEndpointExpired.
+    virtual void DiscardEndpoint(Endpoint* endpoint);
+
+    // Composes a query in datagramBuffer and sends it to queryDestination; a query that does not
+    // fit or a failed send is dropped silently.
+    void SendQuery();
+    // Judges the datagram of `length` bytes in datagramBuffer (which has one spare byte) from
+    // `address`; enters a new endpoint or refreshes a known one.
+    void HandleAnswer(uint32_t length, uint32_t address);
+    // The endpoint with this address and port (low 16 bits) in the bucket, its useCount raised
+    // by one, or NULL.
+    Endpoint* LookupAndHold(uint32_t bucket, uint32_t address, uint32_t port);
+    // Lowers the endpoint's useCount by one.
+    void ReleaseHold(Endpoint* endpoint);
+    // Links a new endpoint at the front of the bucket; true when it is in the table.
+    bool InsertEndpoint(uint32_t bucket, Endpoint* endpoint);
+    // True when a new endpoint may be made for an answer with these attributes: always without
+    // a class list, else when a "class" attribute equals one of the configured classes.
+    bool AcceptsClasses(AttrList attributes) const;
+    // One bounded expiry pass at the current time (see ExpireSomeAt).
+    void ExpireSome();
+    // One expiry pass at time `now`: examines at most EXPIRY_BUDGET endpoints and visits each
+    // bucket at most once, starting at expiryCursor; unlinks every free endpoint whose age is at
+    // least expirySeconds and reports them, after the lock is released, in the reverse of the
+    // order found.
+    void ExpireSomeAt(std::time_t now);
+    // Hands every endpoint still in the table to DiscardEndpoint; the table is not used again.
+    void DiscardAll();
+
+    static constexpr uint32_t EXPIRY_BUDGET = 16;
+
+    std::atomic<bool> running{false};      // set before the worker starts, cleared by the stop
+    char* datagramBuffer = nullptr;        // bufferSize bytes while the engine runs (MemAlloc)
+    std::unique_ptr<ExitSignal> exitEvent; // set by the worker as its very last action
+    std::mutex tableLock;                  // guards buckets, links, useCount, expiryCursor
+    UdpChannel channel;
+    uint32_t queryDestination = 0; // network byte order
+    uint16_t boundPort = 0;
+    uint32_t expiryCursor = 0;
+    EndpointTable buckets;
+    const DiscoveryConfig& config;
+};
+
+// The worker's body: sends queries at the randomised pace, handles answers, runs one expiry
+// pass per wait, and when `running` is found cleared discards the remaining endpoints and sets
+// exitEvent as its very last action (on every path).
+void WorkerMain(Discoverer& discoverer);
+
+} // namespace orvdsc

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orvdsc {
+
+// Every tunable of discovery. Lists are NULL-terminated arrays of NUL-terminated texts that
+// outlive the configuration (static arrays, resource data or a caller's vector).
+struct DiscoveryConfig {
+    uint16_t queryPort;               // UDP port to which queries are sent
+    uint16_t responsePort;            // local port wanted for the socket; answers expected there
+    const char* const* socketOptions; // applied when the socket is opened; never NULL
+    const char* queryAddress;         // dotted-quad IPv4 address to which queries are sent
+    uint32_t bufferSize;              // datagram buffer: longest query; answers one byte less
+    uint32_t queryInterval;           // seconds; query pacing
+    uint32_t expirySeconds;           // seconds of silence after which an endpoint expires
+    const char* const* classes;       // class filter for new endpoints, or NULL for none
+};
+
+// The built-in defaults of the shipping build: query 238.17.40.9:1176, answers at 1175, the one
+// socket option "mcast:238.17.40.9", a 1380-byte buffer, queries every 2 seconds, expiry after
+// 50 seconds, no class filter. Build variants hand other defaults to the lifecycle instead.
+const DiscoveryConfig& ShippingDiscoveryDefaults();
+
+} // namespace orvdsc

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "text/AttrList.h"
+
+namespace orvdsc {
+
+class Endpoint;
+
+// The entry of an endpoint in one bucket list of the EndpointTable. Only the table touches it;
+// `owner` points back at the endpoint so that a walk over links reaches the endpoints.
+struct EndpointLink {
+    EndpointLink* next = nullptr;
+    EndpointLink* prev = nullptr;
+    Endpoint* owner = nullptr;
+};
+
+// What the engine knows of one device web server: the IPv4 address that answered, the port its
+// answer named, the attributes of its latest answer, the URL of its pages and when it was last
+// heard from. Abstract: the application derives its own kind (created through
+// Discoverer::CreateEndpoint) and learns of events through OnAdded and OnChanged. Every operation
+// runs on the discovery worker thread. Objects are allocated by the application with plain new
+// and destroyed through the virtual destructor.
+class Endpoint {
+  public:
+    // Takes `attributes` over (the caller must not release it), keeps the low 16 bits of `port`,
+    // sets lastSeen to now and builds the URL. Calls neither virtual operation.
+    Endpoint(AttrList attributes, uint32_t address, uint32_t port);
+    // Releases attributes, url and schemeCopy. The table has let go of the endpoint by then.
+    virtual ~Endpoint();
+    Endpoint(const Endpoint&) = delete;
+    Endpoint& operator=(const Endpoint&) = delete;
+
+    // The attributes were replaced by a different list and the URL was rebuilt. Called while the
+    // engine holds the endpoint, never under the table lock.
+    virtual void OnChanged() = 0;
+    // The endpoint has just been entered into the table for the first time.
+    virtual void OnAdded() = 0;
+
+    // Sets schemeCopy, scheme and url from attributes, address and port. The scheme is the
+    // "scheme" attribute without a trailing "://" ("http" and "https" resolve to constant
+    // texts), or "https" on port 443 and "http" otherwise when there is none. The port is left
+    // out only for "http" on 80 and "https" on 443. url is NULL only when memory ran out.
+    // Expects schemeCopy and url to be free.
+    void BuildUrl();
+
+    // Refreshes lastSeen for an accepted answer of this address and port. When `attributes`
+    // differs from the stored list (names and values in order), takes it over (setting the
+    // caller's variable to NULL), rebuilds the URL and calls OnChanged; otherwise the caller
+    // keeps and releases the list.
+    void UpdateAttributes(AttrList& attributes);
+
+    // True when an attribute named "class" has exactly the value `name` (byte for byte).
+    bool HasClass(const char* name) const;
+
+    char* schemeCopy = nullptr;    // owned copy of the scheme when it is not a constant text
+    EndpointLink link;             // the table's entry; only the table touches it
+    AttrList attributes = nullptr; // fields of the latest accepted answer, owned
+    char* url = nullptr;           // owned (MemFree); NULL only after an allocation failure
+    const char* scheme = nullptr;  // "http", "https" or schemeCopy; never NULL after BuildUrl
+    std::time_t lastSeen = 0;      // time of the latest accepted answer, whole seconds
+    uint32_t address = 0;          // IPv4 address, network byte order
+    uint16_t port = 0;             // port of the device's web server
+    uint16_t useCount = 0;         // holds of the engine; changed only under the table lock
+};
+
+} // namespace orvdsc

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orvdsc {
+
+// The engine's one IPv4 UDP socket with a wakeable wait: a waiting Receive ends at the first of
+// a datagram, the stop signal (Wake) or the time-out. The stop signal, once set, stays set until
+// Close. Open and Close run on the controlling thread, Receive and SendTo on the worker; Wake may
+// be called from any thread while Receive runs. The destructor closes an open channel.
+class UdpChannel {
+  public:
+    UdpChannel() = default;
+    ~UdpChannel();
+    UdpChannel(const UdpChannel&) = delete;
+    UdpChannel& operator=(const UdpChannel&) = delete;
+
+    // Binds to `port` (0: the system chooses and the chosen port is written back) on any address
+    // or on the address of the last "bind:" option, then applies the options in list order:
+    //   "bind:A"           the local address (applied before the bind)
+    //   "mcast:G[,I]"      join group G on interface I (any interface without ",I")
+    //   "mc-ttl:N"         multicast hop limit         "sndbuf:N" / "rcvbuf:N"  buffer sizes
+    //   "ipv6", "bind6:…"  accepted and ignored
+    // Numbers are read as strtoul with base 0. Returns 0; 5 when the bind or the port query
+    // fails or a buffer size is refused; the mapped error number when a join or the hop limit is
+    // refused; 7 when the stop signal cannot be made or memory runs out; 8 for any other option.
+    // On failure nothing stays open.
+    int Open(uint16_t& port, const char* const* options);
+
+    // Receives one datagram of at most `length` bytes into `buffer`. Returns 0 (length, address
+    // in network order and port in host order set), 2 (stopped, or the wait failed), 3 (no
+    // datagram within timeoutSeconds) or 5 (socket error, empty datagram, a datagram longer than
+    // `length`, which is dropped, or a sender that is not IPv4). A datagram already queued is
+    // returned before a set stop signal is noticed.
+    int Receive(void* buffer, uint32_t& length, uint32_t& address, uint16_t& port,
+                uint32_t timeoutSeconds);
+
+    // Sends `length` bytes to address (network order) and port (host order); 0 when all of them
+    // were sent, else 5.
+    int SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port);
+
+    // Sets the stop signal: a waiting Receive returns 2 at once, and so does every later one
+    // that finds nothing queued.
+    void Wake();
+
+    // Closes the socket and the stop signal.
+    void Close();
+
+    bool IsOpen() const { return socketHandle >= 0; }
+
+    int socketHandle = -1; // the UDP socket's descriptor
+    int stopHandle = -1;   // the stop signal's descriptor
+};
+
+} // namespace orvdsc
