@@ -1,0 +1,40 @@
+#pragma once
+
+#include "discovery/client/ProgramContent.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvdsc {
+
+// Read-only access to a program's resources and string table. Types and names are matched
+// without regard to ASCII case ("content"/"root" finds CONTENT/ROOT). Texts are UTF-8
+// std::strings; an absent value is std::nullopt. Safe to use from any thread: nothing changes.
+class ContentStore {
+  public:
+    explicit ContentStore(const ProgramContent& content);
+
+    // The resource's bytes where they lie (valid for the life of the program) with their count
+    // in `size`, or nullptr with `size` unchanged when there is no such resource.
+    const unsigned char* FindResourceData(std::string_view type, std::string_view name,
+                                          uint32_t& size) const;
+
+    // The string-table entry `id`; nothing when it is absent or empty.
+    std::optional<std::string> LoadStringAlloc(uint32_t id) const;
+
+    // The resource as a text: a copy of its bytes (a NUL byte inside ends the text, as a
+    // terminated copy would). Nothing when the resource is absent. LoadResourceText serves the
+    // MIME types, LoadResourceTextA the "url" base texts; both are UTF-8 here.
+    std::optional<std::string> LoadResourceText(std::string_view type, std::string_view name) const;
+    std::optional<std::string> LoadResourceTextA(std::string_view type,
+                                                 std::string_view name) const;
+
+    const ProgramContent& Content() const { return content; }
+
+  private:
+    const ProgramContent& content;
+};
+
+} // namespace orvdsc

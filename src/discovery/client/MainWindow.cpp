@@ -1,0 +1,163 @@
+#include "discovery/client/MainWindow.h"
+
+#include "discovery/client/ContentStore.h"
+#include "discovery/client/MessageBoxes.h"
+#include "discovery/client/PageOperations.h"
+#include "discovery/client/WindowServices.h"
+
+#include <memory>
+#include <utility>
+
+namespace orvdsc {
+namespace {
+
+constexpr uint32_t READY_POLL_MS = 100;
+
+} // namespace
+
+MainWindow::MainWindow(ShellSettings initialSettings, MainWindowServices windowServices)
+    : settings(std::move(initialSettings)), services(windowServices) {}
+
+void MainWindow::OnCreated() {
+    services.timers.StartTimer(TIMER_SOUND_QUIET, settings.quietPeriod);
+}
+
+void MainWindow::OnRootPageServed() {
+    notFoundShown = false;
+    services.timers.StartTimer(TIMER_READY_POLL, READY_POLL_MS);
+}
+
+bool MainWindow::HandleTimer(uint32_t id) {
+    switch (id) {
+    case TIMER_READY_POLL:
+        OnReadyPollTick();
+        return true;
+    case TIMER_NOT_FOUND:
+        OnNotFoundTick();
+        return true;
+    case TIMER_SOUND_QUIET:
+        OnSoundQuietTick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::OnReadyPollTick() {
+    bool loading = true;
+    HResult result = services.page.QueryPageLoading(loading);
+    if (Failed(result)) {
+        services.timers.StopTimer(TIMER_READY_POLL);
+        services.boxes.ShowErrorMessage(true, IDS_START_FAILED, IDS_BROWSER_ERROR, MB_OK, result);
+        services.quit.PostQuit(-3);
+        return;
+    }
+    if (loading)
+        return;
+    services.timers.StopTimer(TIMER_READY_POLL);
+    if (!services.discovery.StartDiscovery()) {
+        services.boxes.ShowMessage(true, IDS_START_FAILED, IDS_DISCOVERY_FAILED, MB_OK);
+        services.quit.PostQuit(-4);
+        return;
+    }
+    // When discovery ran already this is the only effect: the wait for a first endpoint
+    // starts over, since endpoints already known are not announced again.
+    if (settings.notFoundUrl)
+        services.timers.StartTimer(TIMER_NOT_FOUND, settings.notFoundSeconds * 1000u);
+}
+
+void MainWindow::OnNotFoundTick() {
+    if (notFoundShown)
+        return;
+    services.timers.StopTimer(TIMER_NOT_FOUND);
+    services.discovery.StopDiscovery();
+    if (settings.notFoundUrl)
+        services.page.NavigateTo(*settings.notFoundUrl);
+    notFoundShown = true;
+}
+
+void MainWindow::OnSoundQuietTick() {
+    services.timers.StopTimer(TIMER_SOUND_QUIET);
+    nextSoundTime = services.clock.Now();
+    soundArmed = true;
+}
+
+bool MainWindow::HandleMessage(WindowMessage& message) {
+    WindowMessage taken = std::move(message);
+    switch (taken.message) {
+    case WMU_OPEN_URL:
+        OnOpenUrl(taken.lParam);
+        return true;
+    case WMU_EP_REMOVED:
+        OnEndpointRemoved(taken.lParam);
+        return true;
+    case WMU_EP_CHANGED:
+        OnEndpointChanged(taken.wParam, taken.lParam);
+        return true;
+    case WMU_EP_ADDED:
+        OnEndpointAdded(taken.wParam, taken.lParam);
+        return true;
+    default:
+        message = std::move(taken);
+        return false;
+    }
+}
+
+void MainWindow::OnOpenUrl(const std::string& url) {
+    services.urls.OpenUrl(url);
+}
+
+void MainWindow::OnEndpointRemoved(const std::string& id) {
+    if (!notFoundShown)
+        services.page.RemoveElementById(id);
+}
+
+void MainWindow::OnEndpointChanged(const std::string& id, const std::string& html) {
+    if (!notFoundShown)
+        services.page.SetElementHtml(id, html);
+}
+
+void MainWindow::OnEndpointAdded(const std::string& id, const std::string& html) {
+    if (notFoundShown)
+        return;
+    services.timers.StopTimer(TIMER_NOT_FOUND);
+    std::unique_ptr<EndpointElement> element;
+    if (Failed(services.page.CreateEndpointElement(id, html, element)) || !element)
+        return;
+    if (settings.elementClass && Failed(element->SetClassName(*settings.elementClass)))
+        return;
+    // The intro goes with the first endpoint that is really shown, once per process.
+    if (settings.introElementId) {
+        services.page.RemoveElementById(*settings.introElementId);
+        settings.introElementId.reset();
+    }
+    services.page.InsertEndpointElement(*element, settings.insertAnchor);
+    element.reset();
+    PlayDiscoverySound();
+}
+
+void MainWindow::PlayDiscoverySound() {
+    if (!soundArmed || settings.soundInterval == 0)
+        return;
+    uint64_t now = services.clock.Now();
+    // Sounds that come too soon are dropped, not delayed.
+    if (now < nextSoundTime)
+        return;
+    uint32_t size = 0;
+    const unsigned char* wave = services.content.FindResourceData("WAVE", "1", size);
+    if (wave != nullptr)
+        services.sound.PlayWave(wave, size);
+    nextSoundTime = now + settings.soundInterval;
+}
+
+void MainWindow::OnAboutCommand() {
+    std::optional<std::string> text = services.content.LoadResourceText("TEXT", "ABOUT");
+    if (text)
+        services.about.ShowAbout(*text);
+}
+
+void MainWindow::OnDestroy() {
+    services.quit.PostQuit(0);
+}
+
+} // namespace orvdsc

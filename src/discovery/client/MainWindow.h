@@ -1,0 +1,97 @@
+#pragma once
+
+#include "discovery/client/ResourceProtocol.h"
+#include "discovery/client/ShellSettings.h"
+#include "discovery/client/WindowMessages.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orvdsc {
+
+class AboutPresenter;
+class Clock;
+class ContentStore;
+class DiscoveryControl;
+class MessageBoxes;
+class PageOperations;
+class QuitPoster;
+class SoundPlayer;
+class TimerService;
+class UrlOpener;
+
+// Everything the main window's logic acts on. All references outlive the MainWindow.
+struct MainWindowServices {
+    PageOperations& page;
+    TimerService& timers;
+    SoundPlayer& sound;
+    Clock& clock;
+    MessageBoxes& boxes;
+    UrlOpener& urls;
+    QuitPoster& quit;
+    DiscoveryControl& discovery;
+    AboutPresenter& about;
+    const ContentStore& content;
+};
+
+// The about and licence text shown by the About command: resource TEXT ABOUT.
+constexpr uint32_t IDM_ABOUT = 2221;
+
+// The main window's behaviour without the window: its private messages, its three timers, the
+// discovery sound's pacing and the About command. The shell forwards the window's events to
+// these entry points on the main thread; nothing here needs a lock.
+//
+// Page states: the start page loads; OnRootPageServed starts TIMER_READY_POLL (100 ms); once
+// the page is ready, discovery starts and, with a not-found URL, TIMER_NOT_FOUND runs until the
+// first endpoint is shown; if it fires first, discovery stops and the not-found page is shown,
+// after which endpoint messages change nothing until the start page is served again.
+// The sound is held back until TIMER_SOUND_QUIET has fired once, then paced by soundInterval.
+class MainWindow : public RootPageListener {
+  public:
+    MainWindow(ShellSettings settings, MainWindowServices services);
+
+    // The window was created: starts TIMER_SOUND_QUIET with quietPeriod milliseconds.
+    void OnCreated();
+
+    // The protocol served "orvdsc:root" completely: clears notFoundShown and (re)starts the
+    // ready poll.
+    void OnRootPageServed() override;
+
+    // A timer tick. False when `id` is none of the three timers (default handling applies).
+    bool HandleTimer(uint32_t id);
+
+    // Dispatches a WMU_* message, consuming its strings. False for other message numbers.
+    bool HandleMessage(WindowMessage& message);
+
+    void OnOpenUrl(const std::string& url);
+    void OnEndpointAdded(const std::string& id, const std::string& html);
+    void OnEndpointChanged(const std::string& id, const std::string& html);
+    void OnEndpointRemoved(const std::string& id);
+
+    // Command IDM_ABOUT: shows the About box when the text resource exists.
+    void OnAboutCommand();
+
+    // The window is being destroyed: the message loop ends with exit code 0.
+    void OnDestroy();
+
+    // Plays the discovery sound if the pacing allows; called after each endpoint inserted.
+    void PlayDiscoverySound();
+
+    bool NotFoundShown() const { return notFoundShown; }
+    bool SoundArmed() const { return soundArmed; }
+    uint64_t NextSoundTime() const { return nextSoundTime; }
+    const ShellSettings& Settings() const { return settings; }
+
+  private:
+    void OnReadyPollTick();
+    void OnNotFoundTick();
+    void OnSoundQuietTick();
+
+    ShellSettings settings;
+    MainWindowServices services;
+    bool notFoundShown = false;
+    bool soundArmed = false;
+    uint64_t nextSoundTime = 0;
+};
+
+} // namespace orvdsc

@@ -1,0 +1,104 @@
+#include "discovery/client/gtk/GstSoundPlayer.h"
+
+#include <gio/gio.h>
+#include <gst/gst.h>
+
+namespace orvdsc {
+
+namespace {
+
+void SetPlaying(GstElement* element, gpointer) {
+    gst_element_set_state(element, GST_STATE_PLAYING);
+}
+
+void SetNull(GstElement* element, gpointer) { gst_element_set_state(element, GST_STATE_NULL); }
+
+} // namespace
+
+GstSoundPlayer::GstSoundPlayer(const void* waveData, std::size_t waveSize, std::string sink)
+    : wave(waveData), size(waveSize), sinkName(std::move(sink)) {
+    if (!gst_is_initialized()) {
+        gst_init(nullptr, nullptr);
+    }
+}
+
+GstSoundPlayer::~GstSoundPlayer() {
+    if (pipeline != nullptr) {
+        g_source_remove(busWatch);
+        // Shutting down synchronously here is bounded: the sound is a few milliseconds long and
+        // the sink is told to stop at once.
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
+}
+
+GstElement* GstSoundPlayer::BuildPipeline() {
+    GstElement* bin = gst_pipeline_new("discovery-sound");
+    GstElement* source = gst_element_factory_make("giostreamsrc", nullptr);
+    GstElement* parse = gst_element_factory_make("wavparse", nullptr);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* sink = gst_element_factory_make(sinkName.c_str(), nullptr);
+    GstElement* parts[] = {source, parse, convert, resample, sink};
+    bool complete = true;
+    for (GstElement* part : parts) {
+        if (part == nullptr) {
+            complete = false;
+        } else {
+            gst_bin_add(GST_BIN(bin), part);
+        }
+    }
+    if (!complete || !gst_element_link_many(source, parse, convert, resample, sink, nullptr)) {
+        gst_object_unref(bin);
+        return nullptr;
+    }
+    GInputStream* stream = g_memory_input_stream_new_from_data(wave, static_cast<gssize>(size),
+                                                               nullptr);
+    g_object_set(source, "stream", stream, nullptr);
+    g_object_unref(stream);
+    return bin;
+}
+
+bool GstSoundPlayer::Play() {
+    if (pipeline != nullptr || wave == nullptr || size == 0) {
+        return false;
+    }
+    pipeline = BuildPipeline();
+    if (pipeline == nullptr) {
+        ++failed;
+        return false;
+    }
+    GstBus* bus = gst_element_get_bus(pipeline);
+    busWatch = gst_bus_add_watch(bus, reinterpret_cast<GstBusFunc>(OnBusMessage), this);
+    gst_object_unref(bus);
+    // The state change may wait for an audio server; GStreamer runs it on its own thread.
+    gst_element_call_async(pipeline, SetPlaying, nullptr, nullptr);
+    return true;
+}
+
+int GstSoundPlayer::OnBusMessage(GstBus*, GstMessage* message, void* data) {
+    auto* self = static_cast<GstSoundPlayer*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        self->Finish(true);
+        return G_SOURCE_REMOVE;
+    case GST_MESSAGE_ERROR:
+        self->Finish(false);
+        return G_SOURCE_REMOVE;
+    default:
+        return G_SOURCE_CONTINUE;
+    }
+}
+
+void GstSoundPlayer::Finish(bool succeeded) {
+    (succeeded ? completed : failed) += 1;
+    GstElement* done = pipeline;
+    pipeline = nullptr;
+    busWatch = 0;
+    // Torn down on GStreamer's thread; the pipeline is released after its state change there.
+    gst_element_call_async(done, SetNull, done, [](gpointer element) {
+        gst_object_unref(static_cast<GstElement*>(element));
+    });
+}
+
+} // namespace orvdsc

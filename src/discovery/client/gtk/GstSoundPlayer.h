@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
+
+namespace orvdsc {
+
+// Plays one RIFF WAVE image from memory through GStreamer, in the background:
+//   giostreamsrc ! wavparse ! audioconvert ! audioresample ! <sink>
+// Play() never blocks the caller (state changes run on GStreamer's own threads) and never
+// queues: while a sound is still playing, a new request is dropped, and any error (no audio
+// device, a damaged image, a missing plugin) ends that sound silently. Main thread only; the
+// bus is watched on the thread-default main context.
+class GstSoundPlayer {
+public:
+    // `wave` must stay valid for the player's life (it is read where it lies). `sinkName` is
+    // the GStreamer element that outputs the sound ("autoaudiosink" in the program).
+    GstSoundPlayer(const void* wave, std::size_t size, std::string sinkName = "autoaudiosink");
+    ~GstSoundPlayer();
+    GstSoundPlayer(const GstSoundPlayer&) = delete;
+    GstSoundPlayer& operator=(const GstSoundPlayer&) = delete;
+
+    // Starts the sound; false when it was dropped (busy, nothing to play, no pipeline).
+    bool Play();
+
+    bool IsPlaying() const { return pipeline != nullptr; }
+
+    // Counts for tests: sounds that played to their end, and sounds that ended in an error.
+    unsigned Completed() const { return completed; }
+    unsigned Failed() const { return failed; }
+
+private:
+    static int OnBusMessage(GstBus* bus, GstMessage* message, void* data);
+    GstElement* BuildPipeline();
+    void Finish(bool succeeded);
+
+    const void* wave;
+    std::size_t size;
+    std::string sinkName;
+    GstElement* pipeline = nullptr;
+    unsigned busWatch = 0;
+    unsigned completed = 0;
+    unsigned failed = 0;
+};
+
+} // namespace orvdsc

@@ -1,0 +1,199 @@
+#include "discovery/client/gtk/InstanceChannel.h"
+
+#include <glib-unix.h>
+#include <glib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace orvdsc {
+
+namespace {
+
+// Bounds every exchange on the socket, so that a hung peer cannot hang start-up.
+constexpr int IO_TIMEOUT_MS = 2000;
+constexpr std::size_t MAX_LINE = 64;
+
+socklen_t MakeAddress(const std::string& name, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    // Abstract namespace: a leading NUL; the name is not a file and vanishes with the socket.
+    const std::size_t length = std::min(name.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, name.data(), length);
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+}
+
+bool PeerIsSameUser(int fd, int* peerPid) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return false;
+    }
+    if (peerPid != nullptr) {
+        *peerPid = credentials.pid;
+    }
+    return credentials.uid == getuid();
+}
+
+bool WaitFor(int fd, short events, int timeoutMs) {
+    pollfd entry{fd, events, 0};
+    int ready;
+    do {
+        ready = poll(&entry, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready == 1;
+}
+
+std::string ReadLine(int fd, int timeoutMs) {
+    std::string line;
+    char c;
+    while (line.size() < MAX_LINE && WaitFor(fd, POLLIN, timeoutMs)) {
+        const ssize_t n = read(fd, &c, 1);
+        if (n != 1 || c == '\n') {
+            break;
+        }
+        line.push_back(c);
+    }
+    return line;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+// Waits for the process `pid` to end; false on time-out or when it cannot be watched.
+bool WaitForProcessEnd(int pid, int timeoutMs) {
+    const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidFd < 0) {
+        return errno == ESRCH; // already gone
+    }
+    const bool ended = WaitFor(pidFd, POLLIN, timeoutMs);
+    close(pidFd);
+    return ended;
+}
+
+} // namespace
+
+// The listening side of the first instance. Each accepted connection is answered at once: the
+// request is one short line that the peer sends right after connecting.
+struct InstanceChannel::Server {
+    int fd = -1;
+    unsigned watch = 0;
+    Handlers handlers;
+
+    ~Server() {
+        if (watch != 0) {
+            g_source_remove(watch);
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+
+    static gboolean OnConnection(gint, GIOCondition, gpointer data) {
+        auto* self = static_cast<Server*>(data);
+        const int connection = accept4(self->fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection >= 0) {
+            self->Answer(connection);
+            close(connection);
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    void Answer(int connection) {
+        if (!PeerIsSameUser(connection, nullptr)) {
+            return;
+        }
+        const std::string request = ReadLine(connection, IO_TIMEOUT_MS);
+        if (request.rfind("SHOW ", 0) == 0) {
+            const int showCommand = static_cast<int>(std::strtol(request.c_str() + 5, nullptr, 10));
+            const bool shown = handlers.show && handlers.show(showCommand);
+            WriteAll(connection, shown ? "SHOWN\n" : "NOWINDOW\n");
+        } else if (request == "CLOSE") {
+            // The reply goes out before the window closes, so that the peer starts its wait
+            // for this process's end only once the close is under way.
+            const bool closing = handlers.close && handlers.close();
+            WriteAll(connection, closing ? "CLOSING\n" : "NOWINDOW\n");
+        }
+    }
+};
+
+InstanceChannel::InstanceChannel(std::string className)
+    : name(std::move(className) + "." + std::to_string(getuid())) {}
+
+InstanceChannel::~InstanceChannel() = default;
+
+bool InstanceChannel::Claim(Handlers handlers) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        claimFailed = true;
+        return false;
+    }
+    sockaddr_un address;
+    const socklen_t length = MakeAddress(name, address);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0) {
+        claimFailed = errno != EADDRINUSE;
+        close(fd);
+        return false;
+    }
+    server = std::make_unique<Server>();
+    server->fd = fd;
+    server->handlers = std::move(handlers);
+    server->watch = g_unix_fd_add(fd, G_IO_IN, Server::OnConnection, server.get());
+    return true;
+}
+
+int InstanceChannel::Connect(int& peerPid) const {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    sockaddr_un address;
+    const socklen_t length = MakeAddress(name, address);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        !PeerIsSameUser(fd, &peerPid)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string InstanceChannel::Request(int fd, const char* line) const {
+    if (!WriteAll(fd, line)) {
+        return {};
+    }
+    return ReadLine(fd, IO_TIMEOUT_MS);
+}
+
+InstanceChannel::CloseResult InstanceChannel::ShowPrevious(int showCommand) {
+    int peerPid = 0;
+    const int fd = Connect(peerPid);
+    if (fd < 0) {
+        return CloseResult::NoPrevious;
+    }
+    const std::string line = "SHOW " + std::to_string(showCommand) + "\n";
+    const std::string reply = Request(fd, line.c_str());
+    close(fd);
+    return reply == "SHOWN" ? CloseResult::Ended : CloseResult::NoWindow;
+}
+
+InstanceChannel::CloseResult InstanceChannel::ClosePrevious(int waitMs) {
+    int peerPid = 0;
+    const int fd = Connect(peerPid);
+    if (fd < 0) {
+        return CloseResult::NoPrevious;
+    }
+    const std::string reply = Request(fd, "CLOSE\n");
+    close(fd);
+    if (reply != "CLOSING") {
+        return CloseResult::NoWindow;
+    }
+    return WaitForProcessEnd(peerPid, waitMs) ? CloseResult::Ended : CloseResult::StillRunning;
+}
+
+} // namespace orvdsc
