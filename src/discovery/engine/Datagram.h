@@ -11,7 +11,7 @@ namespace orvdsc {
 // writes nothing, so a datagram may fill the buffer exactly.
 class QueryWriter final : public ByteSink {
   public:
-    QueryWriter(char* buffer, uint32_t capacity) : buffer(buffer), capacity(capacity) {}
+    QueryWriter(char* target, uint32_t size) : buffer(target), capacity(size) {}
     int Write(uint32_t length, const void* bytes) override;
 
     char* buffer;
@@ -23,7 +23,7 @@ class QueryWriter final : public ByteSink {
 // by "&", names and values percent-encoded (every byte but ASCII letters and digits).
 class QueryFieldWriter {
   public:
-    explicit QueryFieldWriter(ByteSink& sink) : sink(sink) {}
+    explicit QueryFieldWriter(ByteSink& output) : sink(output) {}
     // Returns 0, 7 when memory for an encoding ran out, or the sink's first non-zero status.
     int AddField(const char* name, const char* value);
 

@@ -27,7 +27,7 @@ class Discoverer {
   public:
     // Idle: not running, no socket, no buffer, empty table. Keeps a reference to `config`, which
     // must not change while the engine runs.
-    explicit Discoverer(const DiscoveryConfig& config);
+    explicit Discoverer(const DiscoveryConfig& configuration);
     // Does not touch endpoints: by then the worker has handed all of them out.
     virtual ~Discoverer();
     Discoverer(const Discoverer&) = delete;
@@ -63,7 +63,8 @@ class Discoverer {
     // One bounded expiry pass at the current time (see ExpireSomeAt).
     void ExpireSome();
     // One expiry pass at time `now`: examines at most EXPIRY_BUDGET endpoints and visits each
-    // bucket at most once, starting at expiryCursor; unlinks every free endpoint whose age is at
+    // bucket at most once, starting at expiryCursor (at expiryResume inside it when the last
+    // pass ran out of budget there); unlinks every free endpoint whose age is at
     // least expirySeconds and reports them, after the lock is released, in the reverse of the
     // order found.
     void ExpireSomeAt(std::time_t now);
@@ -80,6 +81,7 @@ class Discoverer {
     uint32_t queryDestination = 0; // network byte order
     uint16_t boundPort = 0;
     uint32_t expiryCursor = 0;
+    EndpointLink* expiryResume = nullptr; // next entry of the cursor's bucket, or NULL: its front
     EndpointTable buckets;
     const DiscoveryConfig& config;
 };

@@ -25,9 +25,9 @@ struct EndpointLink {
 // and destroyed through the virtual destructor.
 class Endpoint {
   public:
-    // Takes `attributes` over (the caller must not release it), keeps the low 16 bits of `port`,
+    // Takes `answer` over (the caller must not release it), keeps the low 16 bits of `port`,
     // sets lastSeen to now and builds the URL. Calls neither virtual operation.
-    Endpoint(AttrList attributes, uint32_t address, uint32_t port);
+    Endpoint(AttrList answer, uint32_t sourceAddress, uint32_t answerPort);
     // Releases attributes, url and schemeCopy. The table has let go of the endpoint by then.
     virtual ~Endpoint();
     Endpoint(const Endpoint&) = delete;
@@ -46,11 +46,11 @@ class Endpoint {
     // Expects schemeCopy and url to be free.
     void BuildUrl();
 
-    // Refreshes lastSeen for an accepted answer of this address and port. When `attributes`
+    // Refreshes lastSeen for an accepted answer of this address and port. When `answer`
     // differs from the stored list (names and values in order), takes it over (setting the
     // caller's variable to NULL), rebuilds the URL and calls OnChanged; otherwise the caller
     // keeps and releases the list.
-    void UpdateAttributes(AttrList& attributes);
+    void UpdateAttributes(AttrList& answer);
 
     // True when an attribute named "class" has exactly the value `name` (byte for byte).
     bool HasClass(const char* name) const;

@@ -1,0 +1,75 @@
+// The worker's body: the pacing of queries, the handling of answers and the expiry passes.
+#include "discovery/engine/Discoverer.h"
+
+#include <ctime>
+
+#include "discovery/engine/EngineRandom.h"
+#include "discovery/engine/ThreadStart.h"
+#include "text/Status.h"
+
+namespace orvdsc {
+
+namespace {
+
+constexpr unsigned ERROR_PAUSE_MILLISECONDS = 500;
+
+// Sets the exit signal when the worker leaves, on every path: the stop waits for it without a
+// time limit.
+class ExitGuard {
+  public:
+    explicit ExitGuard(ExitSignal* exitSignal) : signal(exitSignal) {}
+    ~ExitGuard() {
+        if (signal != nullptr) {
+            signal->Set();
+        }
+    }
+    ExitGuard(const ExitGuard&) = delete;
+    ExitGuard& operator=(const ExitGuard&) = delete;
+
+  private:
+    ExitSignal* signal;
+};
+
+bool IntervalPassed(std::time_t since, uint32_t queryInterval) {
+    // Whole seconds cut toward zero, compared unsigned: a clock set back counts as a long time.
+    auto seconds = static_cast<int32_t>(std::difftime(std::time(nullptr), since));
+    return static_cast<uint32_t>(seconds) >= queryInterval;
+}
+
+} // namespace
+
+void WorkerMain(Discoverer& discoverer) {
+    ExitGuard guard(discoverer.exitEvent.get());
+    const DiscoveryConfig& config = discoverer.config;
+    {
+        std::lock_guard<std::mutex> lock(discoverer.tableLock);
+        discoverer.expiryCursor = 0;
+        discoverer.expiryResume = nullptr;
+    }
+    discoverer.SendQuery();
+    std::time_t lastQuery = std::time(nullptr);
+    while (discoverer.running.load()) {
+        uint32_t length = config.bufferSize - 1;
+        uint32_t timeout = DrawReceiveTimeout(config.queryInterval);
+        uint32_t address = 0;
+        uint16_t senderPort = 0;
+        int status = discoverer.channel.Receive(discoverer.datagramBuffer, length, address,
+                                                senderPort, timeout);
+        if (status == ST_OK) {
+            discoverer.HandleAnswer(length, address);
+            if (IntervalPassed(lastQuery, config.queryInterval)) {
+                discoverer.SendQuery();
+                lastQuery = std::time(nullptr);
+            }
+        } else if (status == ST_NOT_WRITABLE) {
+            discoverer.SendQuery();
+            lastQuery = std::time(nullptr);
+        } else if (status != ST_STOPPED) {
+            SleepMilliseconds(ERROR_PAUSE_MILLISECONDS);
+        }
+        discoverer.ExpireSome();
+    }
+    discoverer.DiscardAll();
+}
+
+} // namespace orvdsc

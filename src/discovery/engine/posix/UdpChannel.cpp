@@ -1,0 +1,192 @@
+// The POSIX side of the engine's channel: a UDP socket plus an eventfd as the stop signal, both
+// waited on with one poll().
+#include "discovery/engine/UdpChannel.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "discovery/engine/SocketOption.h"
+#include "discovery/engine/SocketUtil.h"
+#include "text/Status.h"
+
+namespace orvdsc {
+
+namespace {
+
+int SetIntOption(int socketHandle, int level, int name, uint32_t value) {
+    int number = static_cast<int>(value);
+    return setsockopt(socketHandle, level, name, &number, sizeof number);
+}
+
+int ApplyOption(int socketHandle, const SocketOption& option) {
+    switch (option.kind) {
+    case SocketOption::BIND:
+    case SocketOption::IGNORED:
+        return ST_OK;
+    case SocketOption::MCAST: {
+        ip_mreq request{};
+        request.imr_multiaddr.s_addr = option.address;
+        request.imr_interface.s_addr = option.interfaceAddress;
+        if (setsockopt(socketHandle, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) !=
+            0) {
+            return StatusFromErrno(errno);
+        }
+        return ST_OK;
+    }
+    case SocketOption::MC_TTL:
+        if (SetIntOption(socketHandle, IPPROTO_IP, IP_MULTICAST_TTL, option.number) != 0) {
+            return StatusFromErrno(errno);
+        }
+        return ST_OK;
+    case SocketOption::SNDBUF:
+        return SetIntOption(socketHandle, SOL_SOCKET, SO_SNDBUF, option.number) == 0 ? ST_OK
+                                                                                     : ST_SYSTEM;
+    case SocketOption::RCVBUF:
+        return SetIntOption(socketHandle, SOL_SOCKET, SO_RCVBUF, option.number) == 0 ? ST_OK
+                                                                                     : ST_SYSTEM;
+    }
+    return ST_BAD_ARG;
+}
+
+// The bound socket with its options applied, or a status. Closes nothing: the caller does.
+int BindAndConfigure(int socketHandle, uint16_t& port, const char* const* options) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(port);
+    for (const char* const* option = options; *option != nullptr; ++option) {
+        SocketOption decoded;
+        if (DecodeSocketOption(*option, decoded) == ST_OK && decoded.kind == SocketOption::BIND) {
+            local.sin_addr.s_addr = decoded.address;
+        }
+    }
+    int one = 1;
+    setsockopt(socketHandle, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+    setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        return ST_SYSTEM;
+    }
+    if (port == 0) {
+        sockaddr_in bound{};
+        socklen_t size = sizeof bound;
+        if (getsockname(socketHandle, reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
+            return ST_SYSTEM;
+        }
+        port = ntohs(bound.sin_port);
+    }
+    for (const char* const* option = options; *option != nullptr; ++option) {
+        SocketOption decoded;
+        int status = DecodeSocketOption(*option, decoded);
+        if (status == ST_OK) {
+            status = ApplyOption(socketHandle, decoded);
+        }
+        if (status != ST_OK) {
+            return status;
+        }
+    }
+    return ST_OK;
+}
+
+} // namespace
+
+UdpChannel::~UdpChannel() {
+    if (IsOpen()) {
+        Close();
+    }
+}
+
+int UdpChannel::Open(uint16_t& port, const char* const* options) {
+    int stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stop < 0) {
+        return ST_NO_MEMORY;
+    }
+    int handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int status = handle < 0 ? ST_SYSTEM : BindAndConfigure(handle, port, options);
+    if (status != ST_OK) {
+        if (handle >= 0) {
+            close(handle);
+        }
+        close(stop);
+        return status;
+    }
+    socketHandle = handle;
+    stopHandle = stop;
+    return ST_OK;
+}
+
+int UdpChannel::Receive(void* buffer, uint32_t& length, uint32_t& address, uint16_t& port,
+                        uint32_t timeoutSeconds) {
+    // Whole seconds as the engine counts them; beyond what poll() takes, the wait is capped.
+    uint32_t milliseconds = timeoutSeconds * 1000u;
+    int pollTimeout = milliseconds > INT_MAX ? INT_MAX : static_cast<int>(milliseconds);
+    for (;;) {
+        sockaddr_in sender{};
+        socklen_t senderSize = sizeof sender;
+        // MSG_TRUNC reports the datagram's real length, so a longer one is seen and dropped
+        // instead of being handed on cut short.
+        ssize_t received = recvfrom(socketHandle, buffer, length, MSG_DONTWAIT | MSG_TRUNC,
+                                    reinterpret_cast<sockaddr*>(&sender), &senderSize);
+        if (received > 0) {
+            if (static_cast<uint64_t>(received) > length || sender.sin_family != AF_INET) {
+                return ST_SYSTEM;
+            }
+            length = static_cast<uint32_t>(received);
+            address = sender.sin_addr.s_addr;
+            port = ntohs(sender.sin_port);
+            return ST_OK;
+        }
+        if (received == 0) {
+            return ST_SYSTEM;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return ST_SYSTEM;
+        }
+        pollfd waits[2] = {{socketHandle, POLLIN, 0}, {stopHandle, POLLIN, 0}};
+        int ready = poll(waits, 2, pollTimeout);
+        if (ready == 0) {
+            return ST_NOT_WRITABLE;
+        }
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        // The socket is looked at first: a datagram that is ready wins over the stop signal.
+        if (ready < 0 || waits[0].revents == 0) {
+            return ST_STOPPED;
+        }
+    }
+}
+
+int UdpChannel::SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port) {
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = address;
+    target.sin_port = htons(port);
+    ssize_t sent = sendto(socketHandle, bytes, length, MSG_NOSIGNAL,
+                          reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    return sent >= 0 && static_cast<uint64_t>(sent) == length ? ST_OK : ST_SYSTEM;
+}
+
+void UdpChannel::Wake() {
+    // The counter only grows; it is never read, so once set the signal stays set.
+    uint64_t one = 1;
+    ssize_t written = write(stopHandle, &one, sizeof one);
+    static_cast<void>(written);
+}
+
+void UdpChannel::Close() {
+    close(socketHandle);
+    close(stopHandle);
+    socketHandle = -1;
+    stopHandle = -1;
+}
+
+} // namespace orvdsc
