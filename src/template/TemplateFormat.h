@@ -8,12 +8,12 @@
 namespace orvdsc {
 
 constexpr uint8_t OP_END = 0x00;
-constexpr uint8_t OP_TEXT = 1;          // literal bytes
-constexpr uint8_t OP_TAG = 2;           // tag header: a substitution
-constexpr uint8_t OP_LOOP = 3;          // tag header, then a block run once per item
-constexpr uint8_t OP_IF = 4;            // tag header, then a block run when the test is true
-constexpr uint8_t OP_IF_ELSE = 5;       // tag header, 16-bit then-length T, then-part, else-block
-constexpr uint8_t OP_IF_ELSE_LONG = 6;  // as OP_IF_ELSE with a 32-bit then-length
+constexpr uint8_t OP_TEXT = 1;         // literal bytes
+constexpr uint8_t OP_TAG = 2;          // tag header: a substitution
+constexpr uint8_t OP_LOOP = 3;         // tag header, then a block run once per item
+constexpr uint8_t OP_IF = 4;           // tag header, then a block run when the test is true
+constexpr uint8_t OP_IF_ELSE = 5;      // tag header, 16-bit then-length T, then-part, else-block
+constexpr uint8_t OP_IF_ELSE_LONG = 6; // as OP_IF_ELSE with a 32-bit then-length
 constexpr uint8_t OP_KIND_MASK = 0x0F;
 constexpr uint8_t OP_LONG_LENGTH = 0x80;
 

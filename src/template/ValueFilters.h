@@ -1,0 +1,21 @@
+#pragma once
+
+namespace orvdsc {
+
+// The encodings and scanners behind the output filters of Tag::WriteValue.
+
+// A new string with '&', '<', '>' and '"' replaced by their HTML entities (the apostrophe is
+// kept); NULL when memory ran out.
+char* HtmlEscape(const char* text);
+
+// The first character that is not white space (possibly the NUL), white space being the "C"
+// locale's: space, tab, line feed, vertical tab, form feed, carriage return.
+const char* SkipSpace(const char* text);
+
+// The first white-space character, or the NUL.
+const char* SkipNonSpace(const char* text);
+
+// True for the "C" locale's white space; independent of the process locale.
+bool IsSpaceChar(char c);
+
+} // namespace orvdsc

@@ -1,0 +1,101 @@
+#include "template/Tag.h"
+
+#include "template/TemplateRun.h"
+#include "template/ValueFilters.h"
+#include "text/ByteSink.h"
+#include "text/Memory.h"
+#include "text/Status.h"
+#include "text/StringUtil.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace orvdsc {
+
+namespace {
+
+using Encoder = char* (*)(const char*);
+
+char* EncodeUri(const char* text) {
+    return UrlEncode(text);
+}
+char* DecodeUri(const char* text) {
+    return UrlDecode(text, false);
+}
+char* DecodeUriPlus(const char* text) {
+    return UrlDecode(text, true);
+}
+
+struct Keyword {
+    const char* word;
+    Encoder encode;
+};
+
+// Tried in this order; a token names the first keyword it is a prefix of, so "u" is "uri" and
+// "un" is "unuri", and only the whole "unuri+" selects plus-as-space.
+const Keyword KEYWORDS[] = {
+    {"html", HtmlEscape},
+    {"uri", EncodeUri},
+    {"unuri", DecodeUri},
+    {"unuri+", DecodeUriPlus},
+};
+
+Encoder FindEncoder(const char* token, std::size_t tokenLength) {
+    for (const Keyword& keyword : KEYWORDS) {
+        if (tokenLength <= std::strlen(keyword.word) &&
+            std::strncmp(token, keyword.word, tokenLength) == 0) {
+            return keyword.encode;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int Tag::WriteValue(const char* value) {
+    // At most one copy of the value exists at a time, and only when a filter must change it.
+    CString copy;
+    const char* text = value;
+    if (const char* quote = Arg("quote")) {
+        for (const char* token = SkipSpace(quote); *token != '\0';) {
+            const char* tokenEnd = SkipNonSpace(token);
+            Encoder encode = FindEncoder(token, static_cast<std::size_t>(tokenEnd - token));
+            if (encode == nullptr) {
+                return ST_BAD_ARG;
+            }
+            char* encoded = encode(text);
+            if (encoded == nullptr) {
+                return ST_NO_MEMORY;
+            }
+            copy.reset(encoded);
+            text = encoded;
+            token = SkipSpace(tokenEnd);
+        }
+    }
+    if (Arg("trim-rear") != nullptr) {
+        if (copy.get() != text) {
+            copy.reset(DupString(text));
+            if (!copy) {
+                return ST_NO_MEMORY;
+            }
+            text = copy.get();
+        }
+        char* end = copy.get() + std::strlen(copy.get());
+        while (end > copy.get() && IsSpaceChar(end[-1])) {
+            *--end = '\0';
+        }
+    }
+    if (Arg("trim-front") != nullptr) {
+        text = SkipSpace(text);
+    }
+    std::size_t count = std::strlen(text);
+    if (const char* trunc = Arg("trunc")) {
+        unsigned long limit = std::strtoul(trunc, nullptr, 0);
+        if (count > limit) {
+            count = limit;
+        }
+    }
+    return owner.sink->Write(static_cast<uint32_t>(count), text);
+}
+
+} // namespace orvdsc
