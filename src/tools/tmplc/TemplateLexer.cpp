@@ -1,0 +1,298 @@
+#include "tools/tmplc/TemplateLexer.h"
+
+#include "tools/tmplc/ByteEscape.h"
+
+#include <utility>
+
+namespace orvdsc::tmplc {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+struct Word {
+    size_t offset;
+    std::string_view text;
+};
+
+// A NUL byte in the text would end the rendered HTML early for every caller that treats the
+// output as a C string, so it is refused instead of copied.
+bool CheckNoNul(size_t offset, std::string_view text, CompileError& error) {
+    size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) {
+        return true;
+    }
+    error = {offset + nul, "a NUL byte cannot be part of the text"};
+    return false;
+}
+
+} // namespace
+
+bool TemplateLexer::Tokenize(std::vector<TemplateToken>& tokens, CompileError& error) {
+    pos_ = 0;
+    while (pos_ < source_.size()) {
+        size_t open = source_.find("{{", pos_);
+        std::string_view text = source_.substr(
+            pos_, open == std::string_view::npos ? std::string_view::npos : open - pos_);
+        if (!CheckNoNul(pos_, text, error)) {
+            return false;
+        }
+        AppendText(pos_, text, tokens);
+        if (open == std::string_view::npos) {
+            break;
+        }
+        if (!LexTag(open, tokens, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TemplateLexer::LexTag(size_t start, std::vector<TemplateToken>& tokens, CompileError& error) {
+    size_t q = start + 2;
+    while (q < source_.size() && IsBlank(source_[q])) {
+        ++q;
+    }
+    if (q < source_.size() && source_[q] == '!') {
+        return LexComment(start, q + 1, error);
+    }
+    if (q < source_.size() && source_[q] == '"') {
+        return LexQuoted(start, q, tokens, error);
+    }
+    // Tags stay on one line, so a forgotten "}}" is reported where the tag begins instead of
+    // swallowing the text up to some later tag.
+    for (size_t i = q; i + 1 < source_.size() && source_[i] != '\n'; ++i) {
+        if (source_[i] == '}' && source_[i + 1] == '}') {
+            return LexWords(start, q, i, tokens, error);
+        }
+    }
+    error = {start, "unterminated tag: no '}}' on the same line as its '{{'"};
+    return false;
+}
+
+bool TemplateLexer::LexComment(size_t start, size_t bodyStart, CompileError& error) {
+    size_t close = source_.find("}}", bodyStart);
+    if (close == std::string_view::npos) {
+        error = {start, "unterminated comment: '{{!' without a closing '}}'"};
+        return false;
+    }
+    bool trims = close > bodyStart && source_[close - 1] == '~';
+    pos_ = AfterClose(close, trims);
+    return true;
+}
+
+bool TemplateLexer::LexQuoted(size_t start, size_t quoteStart, std::vector<TemplateToken>& tokens,
+                              CompileError& error) {
+    std::string text;
+    size_t i = quoteStart + 1;
+    for (;;) {
+        if (i >= source_.size() || source_[i] == '\n') {
+            error = {start, "unterminated quoted text: no closing '\"' on the same line"};
+            return false;
+        }
+        char c = source_[i];
+        if (c == '"') {
+            ++i;
+            break;
+        }
+        if (c == '\0') {
+            error = {i, "a NUL byte cannot be part of the text"};
+            return false;
+        }
+        if (c != '\\') {
+            text += c;
+            ++i;
+            continue;
+        }
+        char e = i + 1 < source_.size() ? source_[i + 1] : '\0';
+        switch (e) {
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case '\\':
+        case '"':
+            text += e;
+            break;
+        case 'x': {
+            int high = i + 2 < source_.size() ? HexValue(source_[i + 2]) : -1;
+            int low = i + 3 < source_.size() ? HexValue(source_[i + 3]) : -1;
+            if (high < 0 || low < 0) {
+                error = {i, "'\\x' must be followed by two hex digits"};
+                return false;
+            }
+            if (high == 0 && low == 0) {
+                error = {i, "a NUL byte cannot be part of the text"};
+                return false;
+            }
+            text += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+        }
+        default:
+            error = {i, "unknown escape " + QuoteForMessage(source_.substr(i, 2)) +
+                            " in quoted text; use \\n, \\r, \\t, \\\\, \\\" or \\xHH"};
+            return false;
+        }
+        i += 2;
+    }
+    while (i < source_.size() && IsBlank(source_[i])) {
+        ++i;
+    }
+    bool trims = i < source_.size() && source_[i] == '~';
+    if (trims) {
+        ++i;
+    }
+    if (source_.substr(i, 2) != "}}") {
+        error = {i, "expected '}}' after the quoted text"};
+        return false;
+    }
+    AppendText(start, text, tokens);
+    pos_ = AfterClose(i, trims);
+    return true;
+}
+
+bool TemplateLexer::LexWords(size_t start, size_t contentStart, size_t contentEnd,
+                             std::vector<TemplateToken>& tokens, CompileError& error) {
+    size_t end = contentEnd;
+    while (end > contentStart && IsBlank(source_[end - 1])) {
+        --end;
+    }
+    bool trims = end > contentStart && source_[end - 1] == '~';
+    if (trims) {
+        --end;
+        while (end > contentStart && IsBlank(source_[end - 1])) {
+            --end;
+        }
+    }
+    std::vector<Word> words;
+    for (size_t i = contentStart; i < end;) {
+        if (IsBlank(source_[i])) {
+            ++i;
+            continue;
+        }
+        size_t wordStart = i;
+        while (i < end && !IsBlank(source_[i])) {
+            ++i;
+        }
+        words.push_back({wordStart, source_.substr(wordStart, i - wordStart)});
+    }
+    if (words.empty()) {
+        error = {start, "empty tag: '{{' and '}}' with nothing between them"};
+        return false;
+    }
+
+    TemplateToken token;
+    token.offset = start;
+    std::string_view first = words[0].text;
+    size_t maxWords = 2; // a name and its arguments
+    size_t nameIndex = 0;
+    bool nameRequired = true;
+    if (first == "#if" || first == "#loop") {
+        token.kind = first == "#if" ? TemplateToken::Kind::IfOpen : TemplateToken::Kind::LoopOpen;
+        maxWords = 3;
+        nameIndex = 1;
+    } else if (first == "#else") {
+        token.kind = TemplateToken::Kind::Else;
+        maxWords = 1;
+        nameRequired = false;
+    } else if (first == "/if" || first == "/loop") {
+        token.kind = first == "/if" ? TemplateToken::Kind::IfClose : TemplateToken::Kind::LoopClose;
+        maxWords = 2;
+        nameIndex = 1;
+        nameRequired = false;
+    } else if (first[0] == '#') {
+        error = {words[0].offset, "unknown block tag " + QuoteForMessage(first) +
+                                      "; block tags are #if, #else and #loop"};
+        return false;
+    } else if (first[0] == '/') {
+        error = {words[0].offset,
+                 "unknown block end " + QuoteForMessage(first) + "; block ends are /if and /loop"};
+        return false;
+    } else {
+        token.kind = TemplateToken::Kind::Substitution;
+    }
+
+    if (words.size() > maxWords) {
+        const Word& extra = words[maxWords];
+        std::string message = "unexpected " + QuoteForMessage(extra.text);
+        if (maxWords == 1) {
+            message += "; '#else' takes no name or arguments";
+        } else if (token.kind == TemplateToken::Kind::IfClose ||
+                   token.kind == TemplateToken::Kind::LoopClose) {
+            message += "; a block end takes at most the tag name it closes";
+        } else {
+            message += "; join arguments with '&' and write a space in a value as '+' or '%20'";
+        }
+        error = {extra.offset, message};
+        return false;
+    }
+    if (nameRequired && words.size() <= nameIndex) {
+        error = {start, QuoteForMessage(first) + " needs a tag name"};
+        return false;
+    }
+    if (maxWords > 1 && words.size() > nameIndex) {
+        token.name = std::string(words[nameIndex].text);
+        token.nameOffset = words[nameIndex].offset;
+    }
+    if (maxWords > nameIndex + 1 && words.size() > nameIndex + 1) {
+        token.hasArgs = true;
+        token.args = std::string(words[nameIndex + 1].text);
+        token.argsOffset = words[nameIndex + 1].offset;
+    }
+    tokens.push_back(std::move(token));
+    pos_ = AfterClose(contentEnd, trims);
+    return true;
+}
+
+void TemplateLexer::AppendText(size_t offset, std::string_view text,
+                               std::vector<TemplateToken>& tokens) {
+    if (text.empty()) {
+        return;
+    }
+    if (!tokens.empty() && tokens.back().kind == TemplateToken::Kind::Text) {
+        tokens.back().text += text;
+        return;
+    }
+    TemplateToken token;
+    token.kind = TemplateToken::Kind::Text;
+    token.offset = offset;
+    token.text = std::string(text);
+    tokens.push_back(std::move(token));
+}
+
+size_t TemplateLexer::AfterClose(size_t close, bool trims) const {
+    size_t p = close + 2;
+    if (!trims) {
+        return p;
+    }
+    if (p < source_.size() && source_[p] == '\n') {
+        return p + 1;
+    }
+    if (p + 1 < source_.size() && source_[p] == '\r' && source_[p + 1] == '\n') {
+        return p + 2;
+    }
+    return p;
+}
+
+} // namespace orvdsc::tmplc

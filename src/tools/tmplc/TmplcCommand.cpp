@@ -1,0 +1,184 @@
+#include "tools/tmplc/TmplcCommand.h"
+
+#include "Version.h"
+#include "tools/tmplc/AtomicFile.h"
+#include "tools/tmplc/ByteEscape.h"
+#include "tools/tmplc/FileBytes.h"
+#include "tools/tmplc/RecordDumper.h"
+#include "tools/tmplc/SourcePosition.h"
+#include "tools/tmplc/TemplateCompiler.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace orvdsc::tmplc {
+
+namespace {
+
+constexpr const char* PROGRAM = "orvdsc-tmplc";
+
+constexpr const char* HELP_TEXT =
+    "Usage: orvdsc-tmplc compile SOURCE -o OUTPUT\n"
+    "       orvdsc-tmplc dump FILE\n"
+    "       orvdsc-tmplc --help | --version\n"
+    "\n"
+    "Compiles a template source into the compiled template record format, or lists a\n"
+    "compiled template record by record.\n"
+    "\n"
+    "Commands:\n"
+    "  compile SOURCE -o OUTPUT  compile SOURCE; OUTPUT is replaced only when it succeeds\n"
+    "  dump FILE                 print each record of FILE: offset, leading bytes, kind,\n"
+    "                            length, tag name, arguments and text\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUTPUT       the file to write (compile)\n"
+    "  -h, --help                show this help and exit\n"
+    "  --version                 show the version and exit\n"
+    "\n"
+    "Source syntax: literal text, {{tag args}}, {{#if tag args}}...{{#else}}...{{/if}},\n"
+    "{{#loop tag args}}...{{/loop}}, {{! comment }}, {{\"quoted\\n text\"}}; a tag ending\n"
+    "in ~}} drops the one line feed behind it. See docs/template-syntax.md.\n"
+    "\n"
+    "Exit status: 0 on success; 2 on bad usage, an error in the source, or a file that\n"
+    "cannot be read, written or decoded.\n";
+
+int UsageError(std::ostream& err, const std::string& message) {
+    err << PROGRAM << ": error: " << message << "\n"
+        << "Try '" << PROGRAM << " --help' for more information.\n";
+    return TMPLC_EXIT_FAILED;
+}
+
+std::string Where(const std::string& file, std::string_view source, size_t offset) {
+    SourcePosition position = LocateOffset(source, offset);
+    return file + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
+}
+
+int Compile(const std::string& sourcePath, const std::string& outputPath, std::ostream& err) {
+    std::string source;
+    std::string why;
+    if (!ReadFileBytes(sourcePath, source, why)) {
+        err << sourcePath << ": error: cannot read the source: " << why << "\n";
+        return TMPLC_EXIT_FAILED;
+    }
+    std::vector<uint8_t> compiled;
+    CompileError error;
+    if (!CompileTemplate(source, compiled, error)) {
+        err << Where(sourcePath, source, error.offset) << ": error: " << error.message << "\n";
+        if (error.hasNote) {
+            err << Where(sourcePath, source, error.noteOffset) << ": note: " << error.note << "\n";
+        }
+        return TMPLC_EXIT_FAILED;
+    }
+    AtomicFile file;
+    if (!file.Open(outputPath, why) || !file.Write(compiled, why) || !file.Commit(why)) {
+        err << outputPath << ": error: cannot write the output: " << why << "\n";
+        return TMPLC_EXIT_FAILED;
+    }
+    return TMPLC_EXIT_OK;
+}
+
+int Dump(const std::string& path, std::ostream& out, std::ostream& err) {
+    std::string bytes;
+    std::string why;
+    if (!ReadFileBytes(path, bytes, why)) {
+        err << path << ": error: cannot read the file: " << why << "\n";
+        return TMPLC_EXIT_FAILED;
+    }
+    std::string listing;
+    DumpError error;
+    bool ok = DumpTemplate(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+        listing, error);
+    out << listing;
+    if (!ok) {
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "0x%03zX", error.offset);
+        out.flush();
+        err << path << ": error: malformed template at offset " << offset << ": " << error.message
+            << "\n";
+        return TMPLC_EXIT_FAILED;
+    }
+    return TMPLC_EXIT_OK;
+}
+
+bool IsOption(std::string_view arg) {
+    return arg.size() > 1 && arg[0] == '-';
+}
+
+int RunCompile(std::span<const std::string_view> args, std::ostream& err) {
+    std::string source;
+    std::string output;
+    bool haveSource = false;
+    bool haveOutput = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (arg == "-o" || arg == "--output") {
+            if (i + 1 >= args.size()) {
+                return UsageError(err, "'" + std::string(arg) + "' needs a file name");
+            }
+            if (haveOutput) {
+                return UsageError(err, "more than one output file");
+            }
+            output = args[++i];
+            haveOutput = true;
+        } else if (arg.starts_with("--output=")) {
+            if (haveOutput) {
+                return UsageError(err, "more than one output file");
+            }
+            output = arg.substr(9);
+            haveOutput = true;
+        } else if (IsOption(arg)) {
+            return UsageError(err, "unknown option " + QuoteForMessage(arg) + " for 'compile'");
+        } else if (haveSource) {
+            return UsageError(err, "'compile' takes one source file");
+        } else {
+            source = arg;
+            haveSource = true;
+        }
+    }
+    if (!haveSource) {
+        return UsageError(err, "'compile' needs a source file");
+    }
+    if (!haveOutput || output.empty()) {
+        return UsageError(err, "'compile' needs an output file: -o OUTPUT");
+    }
+    return Compile(source, output, err);
+}
+
+int RunDump(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 1 || IsOption(args[0])) {
+        return UsageError(err, "'dump' takes exactly one compiled template file");
+    }
+    return Dump(std::string(args[0]), out, err);
+}
+
+} // namespace
+
+int RunTmplc(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    for (std::string_view arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << HELP_TEXT;
+            return TMPLC_EXIT_OK;
+        }
+        if (arg == "--version") {
+            out << PROGRAM << " " << ORVDSC_VERSION << "\n";
+            return TMPLC_EXIT_OK;
+        }
+    }
+    if (args.empty()) {
+        return UsageError(err, "no command given; use 'compile' or 'dump'");
+    }
+    std::string_view command = args[0];
+    if (command == "compile") {
+        return RunCompile(args.subspan(1), err);
+    }
+    if (command == "dump") {
+        return RunDump(args.subspan(1), out, err);
+    }
+    return UsageError(err,
+                      "unknown command " + QuoteForMessage(command) + "; use 'compile' or 'dump'");
+}
+
+} // namespace orvdsc::tmplc
