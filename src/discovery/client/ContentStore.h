@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/client/ProgramContent.h"
+#include "discovery/engine/DiscoveryLifecycle.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,13 @@ class ContentStore {
     std::optional<std::string> LoadResourceText(std::string_view type, std::string_view name) const;
     std::optional<std::string> LoadResourceTextA(std::string_view type,
                                                  std::string_view name) const;
+
+    // The look-ups of the discovery lifecycle (LIST CLASS, strings 21 and 22).
+    const void* FindResource(const char* type, const char* name, std::size_t& size) const override;
+    std::optional<std::string> LoadString(unsigned id) const override;
+
+    // The discovery defaults of this content (the shipping ones when it names none).
+    const DiscoveryConfig& DiscoveryDefaults() const;
 
     const ProgramContent& Content() const { return content; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discovery/engine/DiscoveryConfig.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,25 +26,15 @@ struct StringEntry {
     const char* text;
 };
 
-// The built-in defaults of a discovery; string-table entries 21 and 22 and the resource
-// LIST CLASS override parts of them at each start.
-struct DiscoveryDefaults {
-    uint16_t queryPort;
-    uint16_t responsePort;
-    const char* const* socketOptions; // ends with nullptr
-    const char* queryAddress;
-    uint32_t bufferSize;
-    uint32_t queryInterval;
-    uint32_t expirySeconds;
-};
-
 struct ProgramContent {
     const char* variant; // "shipping", or the name of a test variant
     const ResourceEntry* resources;
     std::size_t resourceCount;
     const StringEntry* strings;
     std::size_t stringCount;
-    DiscoveryDefaults discovery;
+    // The built-in defaults of discovery; nullptr for the shipping defaults. String-table
+    // entries 21 and 22 and the resource LIST CLASS override parts of them at each start.
+    const DiscoveryConfig* discovery;
 };
 
 // The content linked into this program. Defined by the content library, not by orvdsc_client.

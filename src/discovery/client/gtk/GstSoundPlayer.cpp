@@ -15,8 +15,7 @@ void SetNull(GstElement* element, gpointer) { gst_element_set_state(element, GST
 
 } // namespace
 
-GstSoundPlayer::GstSoundPlayer(const void* waveData, std::size_t waveSize, std::string sink)
-    : wave(waveData), size(waveSize), sinkName(std::move(sink)) {
+GstSoundPlayer::GstSoundPlayer(std::string sink) : sinkName(std::move(sink)) {
     if (!gst_is_initialized()) {
         gst_init(nullptr, nullptr);
     }
@@ -32,7 +31,7 @@ GstSoundPlayer::~GstSoundPlayer() {
     }
 }
 
-GstElement* GstSoundPlayer::BuildPipeline() {
+GstElement* GstSoundPlayer::BuildPipeline(const unsigned char* wave, std::size_t size) {
     GstElement* bin = gst_pipeline_new("discovery-sound");
     GstElement* source = gst_element_factory_make("giostreamsrc", nullptr);
     GstElement* parse = gst_element_factory_make("wavparse", nullptr);
@@ -59,11 +58,13 @@ GstElement* GstSoundPlayer::BuildPipeline() {
     return bin;
 }
 
-bool GstSoundPlayer::Play() {
-    if (pipeline != nullptr || wave == nullptr || size == 0) {
+void GstSoundPlayer::PlayWave(const unsigned char* bytes, std::size_t size) { Play(bytes, size); }
+
+bool GstSoundPlayer::Play(const unsigned char* bytes, std::size_t size) {
+    if (pipeline != nullptr || bytes == nullptr || size == 0) {
         return false;
     }
-    pipeline = BuildPipeline();
+    pipeline = BuildPipeline(bytes, size);
     if (pipeline == nullptr) {
         ++failed;
         return false;

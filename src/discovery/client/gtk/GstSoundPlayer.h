@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discovery/client/WindowServices.h"
+
 #include <cstddef>
 #include <string>
 
@@ -15,17 +17,21 @@ namespace orvdsc {
 // queues: while a sound is still playing, a new request is dropped, and any error (no audio
 // device, a damaged image, a missing plugin) ends that sound silently. Main thread only; the
 // bus is watched on the thread-default main context.
-class GstSoundPlayer {
+class GstSoundPlayer : public SoundPlayer {
 public:
-    // `wave` must stay valid for the player's life (it is read where it lies). `sinkName` is
-    // the GStreamer element that outputs the sound ("autoaudiosink" in the program).
-    GstSoundPlayer(const void* wave, std::size_t size, std::string sinkName = "autoaudiosink");
-    ~GstSoundPlayer();
+    // `sinkName` is the GStreamer element that outputs the sound ("autoaudiosink" in the
+    // program; tests pass "fakesink").
+    explicit GstSoundPlayer(std::string sinkName = "autoaudiosink");
+    ~GstSoundPlayer() override;
     GstSoundPlayer(const GstSoundPlayer&) = delete;
     GstSoundPlayer& operator=(const GstSoundPlayer&) = delete;
 
-    // Starts the sound; false when it was dropped (busy, nothing to play, no pipeline).
-    bool Play();
+    // Starts the sound; the bytes are read where they lie and must stay valid until it ends.
+    void PlayWave(const unsigned char* bytes, std::size_t size) override;
+
+    // PlayWave that says whether the sound was started or dropped (busy, nothing to play, no
+    // pipeline).
+    bool Play(const unsigned char* bytes, std::size_t size);
 
     bool IsPlaying() const { return pipeline != nullptr; }
 
@@ -35,11 +41,9 @@ public:
 
 private:
     static int OnBusMessage(GstBus* bus, GstMessage* message, void* data);
-    GstElement* BuildPipeline();
+    GstElement* BuildPipeline(const unsigned char* bytes, std::size_t size);
     void Finish(bool succeeded);
 
-    const void* wave;
-    std::size_t size;
     std::string sinkName;
     GstElement* pipeline = nullptr;
     unsigned busWatch = 0;

@@ -66,16 +66,8 @@ bool WriteAll(int fd, const std::string& text) {
     return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
 
-// Waits for the process `pid` to end; false on time-out or when it cannot be watched.
-bool WaitForProcessEnd(int pid, int timeoutMs) {
-    const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (pidFd < 0) {
-        return errno == ESRCH; // already gone
-    }
-    const bool ended = WaitFor(pidFd, POLLIN, timeoutMs);
-    close(pidFd);
-    return ended;
-}
+// A descriptor that becomes readable when the process `pid` ends, or -1.
+int OpenProcess(int pid) { return pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1; }
 
 } // namespace
 
@@ -170,30 +162,39 @@ std::string InstanceChannel::Request(int fd, const char* line) const {
     return ReadLine(fd, IO_TIMEOUT_MS);
 }
 
-InstanceChannel::CloseResult InstanceChannel::ShowPrevious(int showCommand) {
+InstanceChannel::Answer InstanceChannel::ShowPrevious(int showCommand) {
     int peerPid = 0;
     const int fd = Connect(peerPid);
     if (fd < 0) {
-        return CloseResult::NoPrevious;
+        return Answer::NoPrevious;
     }
     const std::string line = "SHOW " + std::to_string(showCommand) + "\n";
     const std::string reply = Request(fd, line.c_str());
     close(fd);
-    return reply == "SHOWN" ? CloseResult::Ended : CloseResult::NoWindow;
+    return reply == "SHOWN" ? Answer::Shown : Answer::NoWindow;
 }
 
-InstanceChannel::CloseResult InstanceChannel::ClosePrevious(int waitMs) {
+InstanceChannel::Answer InstanceChannel::ClosePrevious(int waitMs) {
     int peerPid = 0;
     const int fd = Connect(peerPid);
     if (fd < 0) {
-        return CloseResult::NoPrevious;
+        return Answer::NoPrevious;
+    }
+    // The process is opened before it is asked to close, so that its end cannot be missed and
+    // a process that cannot be watched is left alone.
+    const int processFd = OpenProcess(peerPid);
+    if (processFd < 0) {
+        close(fd);
+        return Answer::CannotWatch;
     }
     const std::string reply = Request(fd, "CLOSE\n");
     close(fd);
-    if (reply != "CLOSING") {
-        return CloseResult::NoWindow;
+    Answer answer = Answer::NoWindow;
+    if (reply == "CLOSING") {
+        answer = WaitFor(processFd, POLLIN, waitMs) ? Answer::Ended : Answer::StillRunning;
     }
-    return WaitForProcessEnd(peerPid, waitMs) ? CloseResult::Ended : CloseResult::StillRunning;
+    close(processFd);
+    return answer;
 }
 
 } // namespace orvdsc

@@ -24,11 +24,13 @@ public:
         std::function<bool()> close;
     };
 
-    enum class CloseResult {
-        NoPrevious, // nothing answered under the name, or not a process of this user
-        NoWindow,   // the previous instance has no window yet
-        Ended,      // it was asked to close and ended within the wait
-        StillRunning,
+    enum class Answer {
+        NoPrevious,   // nothing answered under the name, or not a process of this user
+        NoWindow,     // the previous instance has no window yet; nothing was done
+        Shown,        // its window was asked to show itself
+        CannotWatch,  // its process cannot be watched, so it was not asked to close
+        Ended,        // it was asked to close and ended within the wait
+        StillRunning, // it was asked to close and still ran when the wait was over
     };
 
     // `name` is the class name; the user id is appended to it.
@@ -43,12 +45,12 @@ public:
     bool Claim(Handlers handlers);
     bool ClaimFailed() const { return claimFailed; }
 
-    // Asks the previous instance to show its window. NoPrevious, NoWindow or Ended ("shown").
-    CloseResult ShowPrevious(int showCommand);
+    // Asks the previous instance to show its window: NoPrevious, NoWindow or Shown.
+    Answer ShowPrevious(int showCommand);
 
     // Asks the previous instance to close its window, then waits up to `waitMs` for that
-    // process to end.
-    CloseResult ClosePrevious(int waitMs);
+    // process to end: NoPrevious, CannotWatch, NoWindow, Ended or StillRunning.
+    Answer ClosePrevious(int waitMs);
 
 private:
     struct Server;

@@ -16,8 +16,8 @@ int TimerSet::OnSource(void* data) {
     return G_SOURCE_CONTINUE;
 }
 
-void TimerSet::Start(uint32_t timerId, uint32_t periodMs) {
-    Stop(timerId);
+void TimerSet::StartTimer(uint32_t timerId, uint32_t periodMs) {
+    StopTimer(timerId);
     auto* tick = new Tick{this, timerId};
     const unsigned id = g_timeout_add_full(
         G_PRIORITY_DEFAULT, periodMs, OnSource, tick,
@@ -25,7 +25,7 @@ void TimerSet::Start(uint32_t timerId, uint32_t periodMs) {
     sources[timerId] = id;
 }
 
-void TimerSet::Stop(uint32_t timerId) {
+void TimerSet::StopTimer(uint32_t timerId) {
     auto it = sources.find(timerId);
     if (it == sources.end()) {
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discovery/client/WindowServices.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,18 +11,18 @@ namespace orvdsc {
 // Periodic timers by id on the thread-default GLib main context, as a window keeps them:
 // a timer ticks every period until it is stopped; starting a timer that runs already restarts
 // it with the new period. Main thread only.
-class TimerSet {
+class TimerSet : public TimerService {
 public:
     using TickHandler = std::function<void(uint32_t timerId)>;
 
     explicit TimerSet(TickHandler onTick);
-    ~TimerSet();
+    ~TimerSet() override;
     TimerSet(const TimerSet&) = delete;
     TimerSet& operator=(const TimerSet&) = delete;
 
-    void Start(uint32_t timerId, uint32_t periodMs);
+    void StartTimer(uint32_t timerId, uint32_t periodMs) override;
     // Stopping a timer that does not run does nothing.
-    void Stop(uint32_t timerId);
+    void StopTimer(uint32_t timerId) override;
     bool IsRunning(uint32_t timerId) const;
     void StopAll();
 

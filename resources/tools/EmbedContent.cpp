@@ -1,0 +1,262 @@
+// Compiles a build's content into C++: resources as byte arrays, the string table and, for
+// variants, discovery defaults, behind GetProgramContent(). Later entries of the same resource
+// or string replace earlier ones, so a variant is the shipping list followed by its changes.
+//
+// Usage: orvdsc-embed --output FILE.cpp --variant NAME [--strings FILE]
+//          [--string ID=TEXT]...            (an empty TEXT removes the entry)
+//          [--resource TYPE NAME PATH]...   (file contents)
+//          [--text TYPE NAME TEXT]...       (the text's bytes, no terminator)
+//          [--list TYPE NAME ITEM,ITEM...]  (each item followed by a NUL byte)
+//          [--remove TYPE NAME]...
+//          [--discovery KEY=VALUE]...       (query-port, response-port, option, query-address,
+//                                            buffer-size, query-interval, expiry-seconds)
+// A strings file holds one entry a line: the id, white space, the text; '#' starts a comment.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Resource {
+    std::string type;
+    std::string name;
+    std::string bytes;
+};
+
+struct Discovery {
+    bool present = false;
+    std::string queryPort = "1176", responsePort = "1175", queryAddress = "238.17.40.9";
+    std::string bufferSize = "1380", queryInterval = "2", expirySeconds = "50";
+    std::vector<std::string> options;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "orvdsc-embed: %s\n", message.c_str());
+    std::exit(1);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A C string literal that survives any byte: printable ASCII as is, everything else in octal.
+std::string Literal(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\' || c == '?') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\%03o", c);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+void SetResource(std::vector<Resource>& list, const std::string& type, const std::string& name,
+                 std::string bytes) {
+    for (Resource& r : list) {
+        if (r.type == Upper(type) && r.name == Upper(name)) {
+            r.bytes = std::move(bytes);
+            return;
+        }
+    }
+    list.push_back({Upper(type), Upper(name), std::move(bytes)});
+}
+
+void RemoveResource(std::vector<Resource>& list, const std::string& type, const std::string& name) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->type == Upper(type) && it->name == Upper(name)) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+void SetString(std::map<unsigned, std::string>& strings, const std::string& idText,
+               const std::string& text) {
+    char* end = nullptr;
+    unsigned long id = std::strtoul(idText.c_str(), &end, 10);
+    if (end == idText.c_str() || *end != '\0' || id > 65535)
+        Fail("bad string id '" + idText + "'");
+    if (text.empty())
+        strings.erase(static_cast<unsigned>(id));
+    else
+        strings[static_cast<unsigned>(id)] = text;
+}
+
+void ReadStrings(std::map<unsigned, std::string>& strings, const std::string& path) {
+    std::istringstream in(ReadFile(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        std::size_t gap = line.find_first_of(" \t", start);
+        if (gap == std::string::npos)
+            Fail(path + ": entry without text: " + line);
+        std::size_t text = line.find_first_not_of(" \t", gap);
+        SetString(strings, line.substr(start, gap - start),
+                  text == std::string::npos ? "" : line.substr(text));
+    }
+}
+
+void SetDiscovery(Discovery& d, const std::string& setting) {
+    std::size_t eq = setting.find('=');
+    if (eq == std::string::npos)
+        Fail("bad discovery setting '" + setting + "'");
+    std::string key = setting.substr(0, eq), value = setting.substr(eq + 1);
+    d.present = true;
+    if (key == "query-port")
+        d.queryPort = value;
+    else if (key == "response-port")
+        d.responsePort = value;
+    else if (key == "option")
+        d.options.push_back(value);
+    else if (key == "query-address")
+        d.queryAddress = value;
+    else if (key == "buffer-size")
+        d.bufferSize = value;
+    else if (key == "query-interval")
+        d.queryInterval = value;
+    else if (key == "expiry-seconds")
+        d.expirySeconds = value;
+    else
+        Fail("unknown discovery setting '" + key + "'");
+}
+
+std::string Generate(const std::string& variant, const std::vector<Resource>& resources,
+                     const std::map<unsigned, std::string>& strings, const Discovery& d) {
+    std::ostringstream out;
+    out << "// Generated by orvdsc-embed; do not edit.\n"
+        << "#include \"discovery/client/ProgramContent.h\"\n\n"
+        << "namespace orvdsc {\nnamespace {\n\n";
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        if (resources[i].bytes.empty())
+            continue;
+        out << "alignas(8) const unsigned char resource" << i << "[] = {";
+        for (std::size_t b = 0; b < resources[i].bytes.size(); ++b) {
+            out << (b % 16 == 0 ? "\n    " : " ")
+                << static_cast<unsigned>(static_cast<unsigned char>(resources[i].bytes[b])) << ",";
+        }
+        out << "\n};\n\n";
+    }
+    out << "const ResourceEntry resources[] = {\n";
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        out << "    {" << Literal(resources[i].type) << ", " << Literal(resources[i].name) << ", "
+            << (resources[i].bytes.empty() ? std::string("nullptr")
+                                           : "resource" + std::to_string(i))
+            << ", " << resources[i].bytes.size() << "u},\n";
+    }
+    out << "    {nullptr, nullptr, nullptr, 0u},\n};\n\n";
+    out << "const StringEntry strings[] = {\n";
+    for (const auto& [id, text] : strings)
+        out << "    {" << id << "u, " << Literal(text) << "},\n";
+    out << "    {0u, nullptr},\n};\n\n";
+    if (d.present) {
+        out << "const char* const socketOptions[] = {";
+        for (const std::string& option : d.options)
+            out << Literal(option) << ", ";
+        out << "nullptr};\n\n"
+            << "const DiscoveryConfig discovery = {\n"
+            << "    " << d.queryPort << ", " << d.responsePort << ", socketOptions, "
+            << Literal(d.queryAddress) << ",\n    " << d.bufferSize << "u, " << d.queryInterval
+            << "u, " << d.expirySeconds << "u, nullptr};\n\n";
+    }
+    out << "const ProgramContent content = {\n    " << Literal(variant) << ", resources, "
+        << resources.size() << "u, strings, " << strings.size() << "u, "
+        << (d.present ? "&discovery" : "nullptr") << "};\n\n"
+        << "} // namespace\n\n"
+        << "const ProgramContent& GetProgramContent() { return content; }\n\n"
+        << "} // namespace orvdsc\n";
+    return out.str();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string output, variant = "shipping";
+    std::vector<Resource> resources;
+    std::map<unsigned, std::string> strings;
+    Discovery discovery;
+    auto need = [&](std::size_t i, std::size_t n) {
+        if (i + n >= args.size())
+            Fail("missing values after " + args[i]);
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--output" || a == "--variant" || a == "--strings" || a == "--string" ||
+            a == "--discovery") {
+            need(i, 1);
+            const std::string& v = args[++i];
+            if (a == "--output")
+                output = v;
+            else if (a == "--variant")
+                variant = v;
+            else if (a == "--strings")
+                ReadStrings(strings, v);
+            else if (a == "--discovery")
+                SetDiscovery(discovery, v);
+            else {
+                std::size_t eq = v.find('=');
+                if (eq == std::string::npos)
+                    Fail("--string needs ID=TEXT");
+                SetString(strings, v.substr(0, eq), v.substr(eq + 1));
+            }
+        } else if (a == "--resource" || a == "--text" || a == "--list") {
+            need(i, 3);
+            const std::string &type = args[i + 1], &name = args[i + 2], &v = args[i + 3];
+            std::string bytes;
+            if (a == "--resource") {
+                bytes = ReadFile(v);
+            } else if (a == "--text") {
+                bytes = v;
+            } else {
+                std::istringstream items(v);
+                std::string item;
+                while (std::getline(items, item, ','))
+                    bytes += item + '\0';
+            }
+            SetResource(resources, type, name, std::move(bytes));
+            i += 3;
+        } else if (a == "--remove") {
+            need(i, 2);
+            RemoveResource(resources, args[i + 1], args[i + 2]);
+            i += 2;
+        } else {
+            Fail("unknown argument '" + a + "'");
+        }
+    }
+    if (output.empty())
+        Fail("--output is required");
+    std::string code = Generate(variant, resources, strings, discovery);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    out << code;
+    if (!out)
+        Fail("cannot write " + output);
+    return 0;
+}
