@@ -13,7 +13,7 @@ namespace orvdsc {
 // Read-only access to a program's resources and string table. Types and names are matched
 // without regard to ASCII case ("content"/"root" finds CONTENT/ROOT). Texts are UTF-8
 // std::strings; an absent value is std::nullopt. Safe to use from any thread: nothing changes.
-class ContentStore {
+class ContentStore : public ResourceLookup, public StringTableLookup {
   public:
     explicit ContentStore(const ProgramContent& content);
 
