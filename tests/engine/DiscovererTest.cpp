@@ -1,0 +1,232 @@
+#include "discovery/engine/Discoverer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "discovery/engine/SocketUtil.h"
+#include "engine/RecordingDiscoverer.h"
+
+namespace orvdsc {
+namespace {
+
+using test::EngineEvent;
+using test::RecordingDiscoverer;
+
+const uint32_t DEVICE = AddressFromOctets(192, 168, 1, 20);
+
+DiscoveryConfig TestConfig(const char* const* classes = nullptr) {
+    DiscoveryConfig config = ShippingDiscoveryDefaults();
+    config.classes = classes;
+    return config;
+}
+
+// A Discoverer with its datagram buffer, fed answers directly, without a socket.
+class DiscovererFixture : public ::testing::Test {
+  protected:
+    void SetUp() override { discoverer.datagramBuffer = buffer.data(); }
+    void TearDown() override { discoverer.DiscardAll(); }
+
+    void Answer(const std::string& datagram, uint32_t address = DEVICE) {
+        std::memcpy(buffer.data(), datagram.data(), datagram.size());
+        discoverer.HandleAnswer(static_cast<uint32_t>(datagram.size()), address);
+    }
+
+    // Puts an endpoint heard `age` seconds before `now` at the front of its bucket.
+    Endpoint* Insert(uint32_t address, uint32_t port, std::time_t lastSeen) {
+        AttrList none = nullptr;
+        Endpoint* endpoint = discoverer.CreateEndpoint(address, port, none);
+        endpoint->lastSeen = lastSeen;
+        discoverer.InsertEndpoint(EndpointTable::BucketIndex(address, port), endpoint);
+        return endpoint;
+    }
+
+    std::vector<char> buffer = std::vector<char>(1380);
+    DiscoveryConfig config = TestConfig();
+    RecordingDiscoverer discoverer{config};
+};
+
+TEST(EndpointTable, BucketIndexWrapsAndUsesTheWireOrderAsLittleEndian) {
+    EXPECT_EQ(EndpointTable::BucketIndex(DEVICE, 8080), 106u);
+    EXPECT_EQ(EndpointTable::BucketIndex(DEVICE, 80), 143u);
+    // 255.255.255.255 + 1 wraps to 0.
+    EXPECT_EQ(EndpointTable::BucketIndex(AddressFromOctets(255, 255, 255, 255), 1), 0u);
+    // A port beyond 16 bits identifies the same endpoint as its low bits, so it shares the bucket.
+    EXPECT_EQ(EndpointTable::BucketIndex(DEVICE, 65616), EndpointTable::BucketIndex(DEVICE, 80));
+}
+
+TEST_F(DiscovererFixture, NewAnswersMakeEndpointsAndKnownOnesRefreshThem) {
+    Answer("ORVPport=80&_dp_vers=1");
+    Answer("ORVPport=8080&_dp_vers=1");
+    Answer("ORVPport=80&_dp_vers=1");             // same list: refresh only
+    Answer("ORVPport=65616&_dp_vers=1");          // the same endpoint, a different list
+    Answer("ORVPport=80&_dp_vers=1", DEVICE + 1); // another address
+    Answer("ORVPport=80&_dp_vers=2");             // ignored
+    auto events = discoverer.Events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, EngineEvent::ADDED);
+    EXPECT_EQ(events[0].url, "http://192.168.1.20/");
+    EXPECT_EQ(events[1].kind, EngineEvent::ADDED);
+    EXPECT_EQ(events[1].url, "http://192.168.1.20:8080/");
+    EXPECT_EQ(events[2].kind, EngineEvent::CHANGED);
+    EXPECT_EQ(events[2].attributes, "port=65616&_dp_vers=1");
+    EXPECT_EQ(events[3].kind, EngineEvent::ADDED);
+    EXPECT_EQ(discoverer.liveEndpoints, 3);
+
+    Endpoint* held = discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 80), DEVICE, 80);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->useCount, 1);
+    discoverer.ReleaseHold(held);
+    EXPECT_EQ(held->useCount, 0);
+    EXPECT_EQ(discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 81), DEVICE, 81),
+              nullptr);
+}
+
+TEST_F(DiscovererFixture, RefusedCreationDropsTheAnswerAndALaterOneTriesAgain) {
+    discoverer.refuseCreate = true;
+    Answer("ORVPport=80&_dp_vers=1");
+    EXPECT_EQ(discoverer.Events().size(), 0u);
+    discoverer.refuseCreate = false;
+    Answer("ORVPport=80&_dp_vers=1");
+    EXPECT_EQ(discoverer.Count(EngineEvent::ADDED), 1u);
+}
+
+TEST(Discoverer, ClassFilterAppliesToNewEndpointsOnly) {
+    const char* const printer[] = {"printer", nullptr};
+    const char* const empty[] = {nullptr};
+    struct Case {
+        const char* const* classes;
+        const char* fields;
+        bool accepted;
+    } cases[] = {
+        {nullptr, "port=1", true},           {printer, "class=camera&class=printer", true},
+        {printer, "class=Printer", false},   {printer, "port=1", false},
+        {printer, "printer=printer", false}, {empty, "class=printer", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        DiscoveryConfig config = TestConfig(c.classes);
+        RecordingDiscoverer discoverer(config);
+        std::vector<char> text(c.fields, c.fields + std::strlen(c.fields) + 1);
+        AttrListPtr list(ParseQueryString(text.data()));
+        EXPECT_EQ(discoverer.AcceptsClasses(list.get()), c.accepted);
+    }
+}
+
+TEST(Discoverer, KnownEndpointIsRefreshedAfterDroppingItsClass) {
+    const char* const printer[] = {"printer", nullptr};
+    DiscoveryConfig config = TestConfig(printer);
+    RecordingDiscoverer discoverer(config);
+    std::vector<char> buffer(1380);
+    discoverer.datagramBuffer = buffer.data();
+    auto answer = [&](const char* text) {
+        std::strcpy(buffer.data(), text);
+        discoverer.HandleAnswer(static_cast<uint32_t>(std::strlen(text)), DEVICE);
+    };
+    answer("ORVPport=80&_dp_vers=1");
+    answer("ORVPport=80&_dp_vers=1&class=printer");
+    answer("ORVPport=80&_dp_vers=1");
+    auto events = discoverer.Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, EngineEvent::ADDED);
+    EXPECT_EQ(events[1].kind, EngineEvent::CHANGED);
+    discoverer.DiscardAll();
+}
+
+TEST_F(DiscovererFixture, ExpiryHonoursAgeFutureTimesAndHolds) {
+    const std::time_t now = 1000000;
+    Insert(DEVICE, 1, now - 49);
+    Insert(DEVICE, 2, now - 50);
+    Insert(DEVICE, 3, now + 100); // clock set back: stays
+    Endpoint* held = Insert(DEVICE, 4, now - 500);
+    Endpoint* again = discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 4), DEVICE, 4);
+    ASSERT_EQ(again, held);
+    discoverer.ExpireSomeAt(now);
+    auto events = discoverer.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, EngineEvent::EXPIRED);
+    EXPECT_EQ(events[0].port, 2);
+    discoverer.ReleaseHold(held);
+    discoverer.ExpireSomeAt(now);
+    EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 2u);
+    EXPECT_EQ(discoverer.liveEndpoints, 2);
+}
+
+TEST_F(DiscovererFixture, AnEmptyTablePassVisitsEveryBucketOnce) {
+    discoverer.expiryCursor = 37;
+    discoverer.ExpireSomeAt(1000);
+    EXPECT_EQ(discoverer.expiryCursor, 37u);
+}
+
+TEST_F(DiscovererFixture, APassSpendsAtMostItsBudgetAndResumesInsideACrowdedBucket) {
+    const std::time_t now = 1000000;
+    // 20 live endpoints in bucket 10 (ports 171 apart share a bucket), one stale one behind them
+    // and one stale one in bucket 11.
+    const uint32_t base = (10 + 171 - EndpointTable::BucketIndex(DEVICE, 0)) % 171;
+    Endpoint* staleBehind = Insert(DEVICE, base, now - 100);
+    for (uint32_t i = 1; i <= 20; ++i) {
+        Insert(DEVICE, base + 171 * i, now);
+    }
+    Insert(DEVICE, base + 1, now - 100);
+    ASSERT_EQ(EndpointTable::BucketIndex(DEVICE, base), 10u);
+    discoverer.expiryCursor = 10;
+
+    discoverer.ExpireSomeAt(now);
+    EXPECT_EQ(discoverer.expiryCursor, 10u); // budget spent inside bucket 10
+    EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 0u);
+
+    // The next pass goes on behind the 16 examined entries instead of starting over, so the
+    // stale endpoint at the back of the crowded bucket and the one in the next bucket expire.
+    discoverer.ExpireSomeAt(now);
+    auto events = discoverer.Events();
+    ASSERT_EQ(events.size(), 2u);
+    // Reported in the reverse of the order found.
+    EXPECT_EQ(events[0].port, base + 1);
+    EXPECT_EQ(events[1].port, base);
+    EXPECT_NE(staleBehind, nullptr);
+}
+
+TEST_F(DiscovererFixture, ExpiredEndpointsAreReportedInReverseOrder) {
+    const std::time_t now = 1000000;
+    for (uint32_t port = 1; port <= 5; ++port) {
+        Insert(DEVICE, port, now - 60);
+    }
+    discoverer.expiryCursor = EndpointTable::BucketIndex(DEVICE, 1);
+    discoverer.ExpireSomeAt(now);
+    auto events = discoverer.Events();
+    ASSERT_EQ(events.size(), 5u);
+    for (uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(events[i].port, 5 - i);
+    }
+}
+
+TEST_F(DiscovererFixture, DiscardAllHandsOutEveryEndpoint) {
+    for (uint32_t port = 1; port <= 400; ++port) {
+        Insert(DEVICE, port, 0);
+    }
+    discoverer.DiscardAll();
+    EXPECT_EQ(discoverer.Count(EngineEvent::DISCARDED), 400u);
+    EXPECT_EQ(discoverer.liveEndpoints, 0);
+    for (uint32_t bucket = 0; bucket < EndpointTable::BUCKET_COUNT; ++bucket) {
+        EXPECT_TRUE(discoverer.buckets.IsEmpty(bucket));
+    }
+}
+
+// The default DiscardEndpoint hands the endpoint to OnEndpointExpired.
+TEST(Discoverer, DefaultDiscardReportsAsExpired) {
+    struct Minimal : RecordingDiscoverer {
+        using RecordingDiscoverer::RecordingDiscoverer;
+        void DiscardEndpoint(Endpoint* endpoint) override { Discoverer::DiscardEndpoint(endpoint); }
+    };
+    DiscoveryConfig config = TestConfig();
+    Minimal discoverer(config);
+    AttrList none = nullptr;
+    discoverer.InsertEndpoint(0, discoverer.CreateEndpoint(DEVICE, 1, none));
+    discoverer.DiscardAll();
+    EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 1u);
+}
+
+} // namespace
+} // namespace orvdsc
