@@ -1,0 +1,40 @@
+#pragma once
+
+#include "template/TagHandler.h"
+
+namespace orvdsc {
+
+class ContentStore;
+class EndpointView;
+
+// The template names that need the endpoint itself, for one render of one view:
+//   Substitute  "moniker"    the view's element id
+//               "ep-url"     the endpoint's URL (ends with "/")
+//               "icon-url"   the icon's URL by "icon_loc": "server" (the endpoint's URL and
+//                            "icon_file"), "resource" ("orvdsc:res," and "icon_file"), "url"
+//                            (the resource url/<icon_file> as base, "/" unless either side
+//                            already has one, then "icon_name"; "orvdsc:404" without the
+//                            resource); ST_BAD_ARG without "icon_file"/"icon_loc" or with
+//                            another "icon_loc"
+//   Test        "have-icon"  whether "icon-url" gives a usable address in which nothing that
+//                            came from the device can close the HTML attribute it is written in
+//               "is-class"   whether a "class" attribute equals the argument "class"
+//                            (ST_BAD_ARG without it)
+// Values go through the tag's WriteValue, so the tag's filters apply. Names compare whole and
+// case-sensitively; anything else is TAG_PASS. An endpoint without URL (memory ran out when it
+// was built) gives ST_NO_MEMORY for "ep-url" and a "server" icon.
+class EndpointTagHandler : public TagHandler {
+  public:
+    explicit EndpointTagHandler(EndpointView& view);
+
+    int Substitute(Tag& tag) override;
+    int Test(Tag& tag) override;
+
+  private:
+    int WriteIconUrl(Tag& tag);
+    bool HasIcon() const;
+
+    EndpointView& view;
+};
+
+} // namespace orvdsc
