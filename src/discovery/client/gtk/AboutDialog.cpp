@@ -13,12 +13,18 @@ void OnResponse(GtkDialog*, gint response, gpointer data) {
 }
 
 // The close box and the window manager's close request are refused.
-gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) {
+    return TRUE;
+}
 
-void OnDestroyed(GtkWidget*, gpointer data) { static_cast<AboutDialog*>(data)->OnGone(); }
+void OnDestroyed(GtkWidget*, gpointer data) {
+    static_cast<AboutDialog*>(data)->OnGone();
+}
 
 // Escape asks the dialog to close through this signal; its default handler is not run.
-void OnCloseKey(GtkDialog* dialog, gpointer) { g_signal_stop_emission_by_name(dialog, "close"); }
+void OnCloseKey(GtkDialog* dialog, gpointer) {
+    g_signal_stop_emission_by_name(dialog, "close");
+}
 
 } // namespace
 
@@ -35,10 +41,10 @@ void AboutDialog::ShowAbout(const std::string& text) {
         gtk_window_present(GTK_WINDOW(dialog));
         return;
     }
-    dialog = gtk_dialog_new_with_buttons("About this Program", owner,
-                                         static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
-                                                                     GTK_DIALOG_DESTROY_WITH_PARENT),
-                                         "_OK", GTK_RESPONSE_OK, nullptr);
+    dialog = gtk_dialog_new_with_buttons(
+        "About this Program", owner,
+        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "_OK",
+        GTK_RESPONSE_OK, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_window_set_default_size(GTK_WINDOW(dialog), 520, 380);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
@@ -67,8 +73,12 @@ void AboutDialog::ShowAbout(const std::string& text) {
     gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
 }
 
-void AboutDialog::OnClosed() { gtk_widget_destroy(dialog); }
+void AboutDialog::OnClosed() {
+    gtk_widget_destroy(dialog);
+}
 
-void AboutDialog::OnGone() { dialog = nullptr; }
+void AboutDialog::OnGone() {
+    dialog = nullptr;
+}
 
 } // namespace orvdsc

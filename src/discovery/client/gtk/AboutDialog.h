@@ -12,7 +12,7 @@ namespace orvdsc {
 // closes only through OK (the button, or Enter): Escape and the close box leave it open.
 // Showing it while it is open brings it to the front.
 class AboutDialog : public AboutPresenter {
-public:
+  public:
     explicit AboutDialog(GtkWindow* owner);
     ~AboutDialog() override;
     AboutDialog(const AboutDialog&) = delete;
@@ -27,7 +27,7 @@ public:
     void OnClosed();
     void OnGone();
 
-private:
+  private:
     GtkWindow* owner;
     GtkWidget* dialog = nullptr;
 };

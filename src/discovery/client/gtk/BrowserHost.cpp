@@ -21,7 +21,9 @@ gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKi
 }
 
 // New windows are never opened: links that ask for one are handled by the policy decision.
-GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
+}
 
 } // namespace
 
@@ -54,7 +56,9 @@ BrowserHost::~BrowserHost() {
     g_object_unref(actions);
 }
 
-GtkWidget* BrowserHost::Widget() const { return GTK_WIDGET(view); }
+GtkWidget* BrowserHost::Widget() const {
+    return GTK_WIDGET(view);
+}
 
 void BrowserHost::Close() {
     if (view != nullptr) {
@@ -70,7 +74,8 @@ bool BrowserHost::DecidePolicy(void* decisionPointer, int decisionType) {
         return false;
     }
     auto* decision = WEBKIT_NAVIGATION_POLICY_DECISION(decisionPointer);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::size_t prefixLength = std::strlen(OPEN_PREFIX);
     if (uri == nullptr || g_ascii_strncasecmp(uri, OPEN_PREFIX, prefixLength) != 0) {

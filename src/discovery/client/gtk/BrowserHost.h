@@ -20,7 +20,7 @@ class SchemeBridge;
 // The page's own script markup is switched off: the page needs none, and so nothing that a
 // device puts into its fragment can run; the program's page updates use an isolated world.
 class BrowserHost {
-public:
+  public:
     // One item of the context menu: the label and the action name in `actions`, or an empty
     // action name for a separator.
     struct MenuItem {
@@ -49,7 +49,7 @@ public:
     // The prefix of the links that open a URL outside the view.
     static constexpr const char OPEN_PREFIX[] = "orvdsc:open,";
 
-private:
+  private:
     WebKitWebContext* context = nullptr;
     WebKitWebView* view = nullptr;
     GActionGroup* actions;

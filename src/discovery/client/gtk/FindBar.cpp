@@ -8,17 +8,28 @@ namespace orvdsc {
 
 namespace {
 
-constexpr guint32 FIND_OPTIONS = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+constexpr guint32 FIND_OPTIONS =
+    WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 constexpr guint MAX_MATCHES = 1000;
 
-void OnChanged(GtkSearchEntry*, gpointer data) { static_cast<FindBar*>(data)->Search(); }
-void OnNext(gpointer, gpointer data) { static_cast<FindBar*>(data)->Next(); }
-void OnPrevious(gpointer, gpointer data) { static_cast<FindBar*>(data)->Previous(); }
-void OnStop(gpointer, gpointer data) { static_cast<FindBar*>(data)->Close(); }
+void OnChanged(GtkSearchEntry*, gpointer data) {
+    static_cast<FindBar*>(data)->Search();
+}
+void OnNext(gpointer, gpointer data) {
+    static_cast<FindBar*>(data)->Next();
+}
+void OnPrevious(gpointer, gpointer data) {
+    static_cast<FindBar*>(data)->Previous();
+}
+void OnStop(gpointer, gpointer data) {
+    static_cast<FindBar*>(data)->Close();
+}
 void OnCounted(WebKitFindController*, guint matches, gpointer data) {
     static_cast<FindBar*>(data)->ShowCount(matches);
 }
-void OnFailed(WebKitFindController*, gpointer data) { static_cast<FindBar*>(data)->ShowCount(0); }
+void OnFailed(WebKitFindController*, gpointer data) {
+    static_cast<FindBar*>(data)->ShowCount(0);
+}
 
 GtkWidget* IconButton(const char* icon, const char* tip) {
     GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
@@ -117,7 +128,7 @@ void FindBar::Previous() {
 }
 
 void FindBar::ShowCount(unsigned matches) {
-    const std::string text = matches == 0 ? std::string("Not found")
+    const std::string text = matches == 0   ? std::string("Not found")
                              : matches == 1 ? std::string("1 match")
                                             : std::to_string(matches) + " matches";
     gtk_label_set_text(GTK_LABEL(status), text.c_str());

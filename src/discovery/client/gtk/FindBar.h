@@ -10,7 +10,7 @@ namespace orvdsc {
 // and the down button go to the next match, Shift+Enter and the up button to the previous
 // one, Escape or the close button end the search and hide the bar. Main thread only.
 class FindBar {
-public:
+  public:
     explicit FindBar(WebKitWebView* view);
     ~FindBar();
     FindBar(const FindBar&) = delete;
@@ -29,7 +29,7 @@ public:
     void Previous();
     void ShowCount(unsigned matches);
 
-private:
+  private:
     WebKitWebView* view;
     GtkWidget* bar;
     GtkWidget* entry;

@@ -11,7 +11,9 @@ void SetPlaying(GstElement* element, gpointer) {
     gst_element_set_state(element, GST_STATE_PLAYING);
 }
 
-void SetNull(GstElement* element, gpointer) { gst_element_set_state(element, GST_STATE_NULL); }
+void SetNull(GstElement* element, gpointer) {
+    gst_element_set_state(element, GST_STATE_NULL);
+}
 
 } // namespace
 
@@ -51,14 +53,16 @@ GstElement* GstSoundPlayer::BuildPipeline(const unsigned char* wave, std::size_t
         gst_object_unref(bin);
         return nullptr;
     }
-    GInputStream* stream = g_memory_input_stream_new_from_data(wave, static_cast<gssize>(size),
-                                                               nullptr);
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(wave, static_cast<gssize>(size), nullptr);
     g_object_set(source, "stream", stream, nullptr);
     g_object_unref(stream);
     return bin;
 }
 
-void GstSoundPlayer::PlayWave(const unsigned char* bytes, std::size_t size) { Play(bytes, size); }
+void GstSoundPlayer::PlayWave(const unsigned char* bytes, std::size_t size) {
+    Play(bytes, size);
+}
 
 bool GstSoundPlayer::Play(const unsigned char* bytes, std::size_t size) {
     if (pipeline != nullptr || bytes == nullptr || size == 0) {

@@ -18,7 +18,7 @@ namespace orvdsc {
 // device, a damaged image, a missing plugin) ends that sound silently. Main thread only; the
 // bus is watched on the thread-default main context.
 class GstSoundPlayer : public SoundPlayer {
-public:
+  public:
     // `sinkName` is the GStreamer element that outputs the sound ("autoaudiosink" in the
     // program; tests pass "fakesink").
     explicit GstSoundPlayer(std::string sinkName = "autoaudiosink");
@@ -39,7 +39,7 @@ public:
     unsigned Completed() const { return completed; }
     unsigned Failed() const { return failed; }
 
-private:
+  private:
     static int OnBusMessage(GstBus* bus, GstMessage* message, void* data);
     GstElement* BuildPipeline(const unsigned char* bytes, std::size_t size);
     void Finish(bool succeeded);

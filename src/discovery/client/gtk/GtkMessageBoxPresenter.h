@@ -10,7 +10,7 @@ namespace orvdsc {
 // one without owner (start-up failures before the window exists) stands alone. The call
 // returns when the box is closed, with 1 (the OK button's id) or 0 when no box was shown.
 class GtkMessageBoxPresenter : public MessageBoxPresenter {
-public:
+  public:
     // Sets the window that owned boxes belong to (nullptr: none yet).
     void SetOwner(GtkWindow* window) { owner = window; }
 
@@ -18,7 +18,7 @@ public:
                        uint32_t boxType) override;
     std::optional<std::string> SystemErrorText(HResult code) override;
 
-private:
+  private:
     GtkWindow* owner = nullptr;
 };
 

@@ -67,7 +67,9 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 // A descriptor that becomes readable when the process `pid` ends, or -1.
-int OpenProcess(int pid) { return pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1; }
+int OpenProcess(int pid) {
+    return pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1;
+}
 
 } // namespace
 
@@ -102,7 +104,10 @@ struct InstanceChannel::Server {
             return;
         }
         const std::string request = ReadLine(connection, IO_TIMEOUT_MS);
-        if (request.rfind("SHOW ", 0) == 0) {
+        if (request == "QUERY") {
+            const bool exists = handlers.hasWindow && handlers.hasWindow();
+            WriteAll(connection, exists ? "WINDOW\n" : "NOWINDOW\n");
+        } else if (request.rfind("SHOW ", 0) == 0) {
             const int showCommand = static_cast<int>(std::strtol(request.c_str() + 5, nullptr, 10));
             const bool shown = handlers.show && handlers.show(showCommand);
             WriteAll(connection, shown ? "SHOWN\n" : "NOWINDOW\n");
@@ -160,6 +165,17 @@ std::string InstanceChannel::Request(int fd, const char* line) const {
         return {};
     }
     return ReadLine(fd, IO_TIMEOUT_MS);
+}
+
+InstanceChannel::Answer InstanceChannel::QueryPrevious() {
+    int peerPid = 0;
+    const int fd = Connect(peerPid);
+    if (fd < 0) {
+        return Answer::NoPrevious;
+    }
+    const std::string reply = Request(fd, "QUERY\n");
+    close(fd);
+    return reply == "WINDOW" ? Answer::HasWindow : Answer::NoWindow;
 }
 
 InstanceChannel::Answer InstanceChannel::ShowPrevious(int showCommand) {

@@ -13,13 +13,15 @@ namespace orvdsc {
 // a name held by another user counts as no previous instance at all.
 //
 // Wire format, one request line per connection, one reply line:
+//   "QUERY\n"               -> "WINDOW\n" or "NOWINDOW\n"
 //   "SHOW <show command>\n" -> "SHOWN\n" or "NOWINDOW\n"
 //   "CLOSE\n"               -> "CLOSING\n" or "NOWINDOW\n"
 class InstanceChannel {
-public:
+  public:
     // Handlers of the first instance, called on the main thread. Each returns whether a main
     // window existed (and so was shown or asked to close).
     struct Handlers {
+        std::function<bool()> hasWindow;
         std::function<bool(int showCommand)> show;
         std::function<bool()> close;
     };
@@ -27,6 +29,7 @@ public:
     enum class Answer {
         NoPrevious,   // nothing answered under the name, or not a process of this user
         NoWindow,     // the previous instance has no window yet; nothing was done
+        HasWindow,    // the previous instance has its main window
         Shown,        // its window was asked to show itself
         CannotWatch,  // its process cannot be watched, so it was not asked to close
         Ended,        // it was asked to close and ended within the wait
@@ -45,6 +48,10 @@ public:
     bool Claim(Handlers handlers);
     bool ClaimFailed() const { return claimFailed; }
 
+    // Asks whether a previous instance answers and has its window: NoPrevious, NoWindow or
+    // HasWindow.
+    Answer QueryPrevious();
+
     // Asks the previous instance to show its window: NoPrevious, NoWindow or Shown.
     Answer ShowPrevious(int showCommand);
 
@@ -52,7 +59,7 @@ public:
     // process to end: NoPrevious, CannotWatch, NoWindow, Ended or StillRunning.
     Answer ClosePrevious(int waitMs);
 
-private:
+  private:
     struct Server;
     int Connect(int& peerPid) const;
     std::string Request(int fd, const char* line) const;

@@ -53,7 +53,9 @@ gboolean DispatchQueued(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void FreeQueueRef(gpointer data) { delete static_cast<std::shared_ptr<MainThreadPoster::Queue>*>(data); }
+void FreeQueueRef(gpointer data) {
+    delete static_cast<std::shared_ptr<MainThreadPoster::Queue>*>(data);
+}
 
 } // namespace
 

@@ -17,7 +17,7 @@ namespace orvdsc {
 // is still queued: after the window is gone, nothing is delivered to it. The object may be
 // destroyed while other threads still hold no reference to it; posts after Close() are cheap.
 class MainThreadPoster : public WindowMessagePoster {
-public:
+  public:
     using Receiver = std::function<void(WindowMessage&&)>;
 
     // `context` is the main context that runs `receiver` (nullptr: the global default one).
@@ -33,8 +33,10 @@ public:
     // benchmarks; it is the part of a main-loop stall that this queue causes).
     long LongestDispatchMicros() const;
 
-private:
+      // The state shared with the pending dispatch (opaque; public for the dispatch callback).
     struct Queue;
+
+private:
     std::shared_ptr<Queue> queue;
 };
 

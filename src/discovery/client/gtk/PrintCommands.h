@@ -14,7 +14,7 @@ class UrlOpener;
 // folder (made once, removed with this object) and opens that file with the user's default
 // viewer. Neither waits for its outcome; a failure does nothing and reports nothing.
 class PrintCommands {
-public:
+  public:
     PrintCommands(WebKitWebView* view, UrlOpener& opener);
     ~PrintCommands();
     PrintCommands(const PrintCommands&) = delete;
@@ -26,7 +26,7 @@ public:
     // Handler of the preview's end (public for the C callback).
     void OnPreviewWritten(const std::string& path, bool failed);
 
-private:
+  private:
     WebKitWebView* view;
     UrlOpener& opener;
     std::string folder;

@@ -11,7 +11,7 @@ namespace {
 
 // Collects what the protocol reports during Start, in the order it reports it.
 class CollectingSink : public ProtocolSink {
-public:
+  public:
     HResult ReportProgress(uint32_t statusCode, const std::string& text) override {
         if (statusCode == BINDSTATUS_MIMETYPEAVAILABLE) {
             mimeType = text;
@@ -36,9 +36,8 @@ void FinishWithError(WebKitURISchemeRequest* request, HResult code) {
     std::snprintf(text, sizeof text, "%s (0x%08X)",
                   notFound ? "Resource not found" : "Resource request failed",
                   static_cast<unsigned>(code));
-    GError* error = g_error_new_literal(G_IO_ERROR, notFound ? G_IO_ERROR_NOT_FOUND
-                                                             : G_IO_ERROR_INVALID_ARGUMENT,
-                                        text);
+    GError* error = g_error_new_literal(
+        G_IO_ERROR, notFound ? G_IO_ERROR_NOT_FOUND : G_IO_ERROR_INVALID_ARGUMENT, text);
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
 }

@@ -13,7 +13,7 @@ namespace orvdsc {
 // or with an error carrying the failure code, so that a failed page shows as such in the view.
 // Requests arrive on the main thread.
 class SchemeBridge {
-public:
+  public:
     static constexpr const char* SCHEME = "orvdsc";
 
     // `content` and `listener` (may be null) must outlive the context.
@@ -30,7 +30,7 @@ public:
     // Requests served so far, successful or not (for tests).
     unsigned Requests() const { return requests; }
 
-private:
+  private:
     const ContentStore& content;
     RootPageListener* listener;
     unsigned requests = 0;

@@ -6,7 +6,7 @@ namespace orvdsc {
 
 // The sound clock from the system's wall-clock time, in units of 100 microseconds.
 class SystemClock : public Clock {
-public:
+  public:
     uint64_t Now() override;
 };
 

@@ -6,7 +6,9 @@ namespace orvdsc {
 
 TimerSet::TimerSet(TickHandler handler) : onTick(std::move(handler)) {}
 
-TimerSet::~TimerSet() { StopAll(); }
+TimerSet::~TimerSet() {
+    StopAll();
+}
 
 int TimerSet::OnSource(void* data) {
     const auto* tick = static_cast<const Tick*>(data);
@@ -19,9 +21,8 @@ int TimerSet::OnSource(void* data) {
 void TimerSet::StartTimer(uint32_t timerId, uint32_t periodMs) {
     StopTimer(timerId);
     auto* tick = new Tick{this, timerId};
-    const unsigned id = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, periodMs, OnSource, tick,
-        [](gpointer data) { delete static_cast<Tick*>(data); });
+    const unsigned id = g_timeout_add_full(G_PRIORITY_DEFAULT, periodMs, OnSource, tick,
+                                           [](gpointer data) { delete static_cast<Tick*>(data); });
     sources[timerId] = id;
 }
 
@@ -34,7 +35,9 @@ void TimerSet::StopTimer(uint32_t timerId) {
     sources.erase(it);
 }
 
-bool TimerSet::IsRunning(uint32_t timerId) const { return sources.count(timerId) != 0; }
+bool TimerSet::IsRunning(uint32_t timerId) const {
+    return sources.count(timerId) != 0;
+}
 
 void TimerSet::StopAll() {
     for (const auto& [timerId, source] : sources) {

@@ -12,7 +12,7 @@ namespace orvdsc {
 // a timer ticks every period until it is stopped; starting a timer that runs already restarts
 // it with the new period. Main thread only.
 class TimerSet : public TimerService {
-public:
+  public:
     using TickHandler = std::function<void(uint32_t timerId)>;
 
     explicit TimerSet(TickHandler onTick);
@@ -26,7 +26,7 @@ public:
     bool IsRunning(uint32_t timerId) const;
     void StopAll();
 
-private:
+  private:
     struct Tick {
         TimerSet* owner;
         uint32_t timerId;

@@ -50,7 +50,7 @@ return applied;
 // An element that exists only as its future contents until it is inserted: the page learns of
 // it in the same call that puts it in place.
 class QueuedElement : public EndpointElement {
-public:
+  public:
     QueuedElement(std::string elementId, std::string elementHtml)
         : id(std::move(elementId)), html(std::move(elementHtml)) {}
     HResult SetClassName(const std::string& name) override {
@@ -62,11 +62,15 @@ public:
     std::optional<std::string> className;
 };
 
-GVariant* StringValue(const std::string& text) { return g_variant_new_string(text.c_str()); }
+GVariant* StringValue(const std::string& text) {
+    return g_variant_new_string(text.c_str());
+}
 
 } // namespace
 
-const char* WebPageOperations::WorldName() { return "orvdsc-page"; }
+const char* WebPageOperations::WorldName() {
+    return "orvdsc-page";
+}
 
 WebPageOperations::WebPageOperations(WebKitWebView* webView)
     : view(webView), inFlight(std::make_shared<unsigned>(0)) {

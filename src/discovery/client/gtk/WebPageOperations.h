@@ -18,7 +18,7 @@ namespace orvdsc {
 // call order: a burst of endpoint messages costs one round trip to the web process, not one
 // per element. Their results are reported as S_OK once queued, as the page side allows.
 class WebPageOperations : public PageOperations {
-public:
+  public:
     explicit WebPageOperations(WebKitWebView* view);
     ~WebPageOperations() override;
     WebPageOperations(const WebPageOperations&) = delete;
@@ -42,7 +42,7 @@ public:
     // The name of the isolated script world the changes run in.
     static const char* WorldName();
 
-private:
+  private:
     struct Change {
         const char* op;
         std::string id;

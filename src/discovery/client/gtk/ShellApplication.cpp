@@ -1,0 +1,233 @@
+#include "discovery/client/gtk/ShellApplication.h"
+
+#include "discovery/client/InstancePolicy.h"
+#include "discovery/client/ShellSettings.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace orvdsc {
+
+namespace {
+
+// Icon 1 of the content (a PNG image), or null when it is missing or unreadable.
+GdkPixbuf* LoadIcon(const ContentStore& content) {
+    uint32_t size = 0;
+    const unsigned char* data = content.FindResourceData("ICON", "1", size);
+    if (data == nullptr || size == 0) {
+        return nullptr;
+    }
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    GdkPixbuf* icon = nullptr;
+    if (gdk_pixbuf_loader_write(loader, data, size, nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+        icon = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (icon != nullptr) {
+            g_object_ref(icon);
+        }
+    } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+    return icon;
+}
+
+} // namespace
+
+ShellApplication::ShellApplication(const ProgramContent& programContent)
+    : content(programContent), boxes(content, presenter), timers([this](uint32_t id) {
+          if (logic) {
+              logic->HandleTimer(id);
+          }
+      }),
+      poster(nullptr, [this](WindowMessage&& message) { Deliver(std::move(message)); }),
+      instance(CLASS_NAME) {
+    environment.defaults = &content.DiscoveryDefaults();
+    environment.resources = &content;
+    environment.strings = &content;
+}
+
+ShellApplication::~ShellApplication() {
+    Shutdown();
+    if (loop != nullptr) {
+        g_main_loop_unref(loop);
+    }
+}
+
+bool ShellApplication::Start(int* argc, char*** argv, int showCommand) {
+    if (!gtk_init_check(argc, argv)) {
+        // Without a display there is no window and no box to show it in.
+        return false;
+    }
+    return CheckEngineVersion() && ApplyInstancePolicy(showCommand) &&
+           LoadSettings(content, settings) && CreateMainWindow() && InitSockets() &&
+           (ShowStartPage(), true);
+}
+
+bool ShellApplication::CheckEngineVersion() {
+    const unsigned major = webkit_get_major_version();
+    const unsigned minor = webkit_get_minor_version();
+    if (major == 0) {
+        boxes.ShowErrorMessage(false, IDS_START_FAILED, IDS_ENGINE_VERSION_UNKNOWN, 0, E_FAIL);
+        return false;
+    }
+    if (major < MIN_ENGINE_MAJOR || (major == MIN_ENGINE_MAJOR && minor < MIN_ENGINE_MINOR)) {
+        boxes.ShowMessage(false, IDS_START_FAILED, IDS_ENGINE_TOO_OLD, MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+bool ShellApplication::ApplyInstancePolicy(int showCommand) {
+    InstanceChannel::Handlers handlers;
+    handlers.hasWindow = [this] { return window != nullptr; };
+    handlers.show = [this](int command) {
+        if (!window) {
+            return false;
+        }
+        window->Present(command);
+        return true;
+    };
+    handlers.close = [this] {
+        if (!window) {
+            return false;
+        }
+        window->RequestClose();
+        return true;
+    };
+    if (instance.Claim(handlers) || instance.ClaimFailed()) {
+        // The first instance, or the marker cannot be made at all: go on.
+        return true;
+    }
+    const InstanceChannel::Answer previous = instance.QueryPrevious();
+    const InstanceDecision decision =
+        DecideInstancePolicy(previous != InstanceChannel::Answer::NoPrevious,
+                             previous == InstanceChannel::Answer::HasWindow,
+                             content.LoadStringAlloc(IDS_INSTANCE_POLICY), showCommand);
+    switch (decision.action) {
+    case InstanceAction::Run:
+        return true;
+    case InstanceAction::ShowPreviousAndEnd:
+        instance.ShowPrevious(decision.showCommand);
+        return false;
+    case InstanceAction::EndSilently:
+        return false;
+    case InstanceAction::ClosePrevious:
+        break;
+    }
+    if (instance.ClosePrevious(INSTANCE_CLOSE_WAIT_MS) == InstanceChannel::Answer::StillRunning) {
+        return false;
+    }
+    // The previous instance is gone: this one takes the name over when it can.
+    instance.Claim(handlers);
+    return true;
+}
+
+bool ShellApplication::CreateMainWindow() {
+    const std::optional<std::string> title = content.LoadStringAlloc(IDS_TITLE);
+    if (!title) {
+        return false;
+    }
+    scheme = std::make_unique<SchemeBridge>(content, this);
+    ShellWindow::Handlers handlers;
+    handlers.openLink = [this](std::string url) {
+        WindowMessage message{WMU_OPEN_URL, {}, std::move(url)};
+        poster.Post(message);
+    };
+    handlers.about = [this] {
+        if (logic) {
+            logic->OnAboutCommand();
+        }
+    };
+    handlers.destroyed = [this] {
+        if (logic) {
+            logic->OnDestroy();
+        }
+    };
+    GdkPixbuf* icon = LoadIcon(content);
+    window = std::make_unique<ShellWindow>(*title, icon, *scheme, urls, std::move(handlers));
+    if (icon != nullptr) {
+        g_object_unref(icon);
+    }
+    presenter.SetOwner(window->Window());
+    page = std::make_unique<WebPageOperations>(window->View());
+    about = std::make_unique<AboutDialog>(window->Window());
+    logic = std::make_unique<MainWindow>(settings,
+                                         MainWindowServices{*page, timers, sound, clock, boxes,
+                                                            urls, *this, *this, *about, content});
+    logic->OnCreated();
+    return true;
+}
+
+void ShellApplication::ShowStartPage() {
+    const std::optional<std::string> start = content.LoadStringAlloc(IDS_START_URL);
+    if (!start) {
+        PostQuit(-1);
+        return;
+    }
+    if (Failed(page->NavigateTo(*start))) {
+        PostQuit(-2);
+        return;
+    }
+    window->Show();
+}
+
+void ShellApplication::OnRootPageServed() {
+    if (logic) {
+        logic->OnRootPageServed();
+    }
+}
+
+void ShellApplication::Deliver(WindowMessage&& message) {
+    if (logic) {
+        logic->HandleMessage(message);
+    }
+}
+
+int ShellApplication::Run() {
+    if (!quitCode) {
+        loop = g_main_loop_new(nullptr, FALSE);
+        g_main_loop_run(loop);
+    }
+    Shutdown();
+    return quitCode.value_or(0);
+}
+
+void ShellApplication::PostQuit(int code) {
+    // The first quit code wins, as the first WM_QUIT ends the loop.
+    if (!quitCode) {
+        quitCode = code;
+    }
+    if (loop != nullptr) {
+        g_main_loop_quit(loop);
+    }
+}
+
+bool ShellApplication::StartDiscovery() {
+    if (factory == nullptr) {
+        return false;
+    }
+    environment.factory = factory;
+    return orvdsc::StartDiscovery(environment);
+}
+
+void ShellApplication::StopDiscovery() {
+    orvdsc::StopDiscovery();
+}
+
+void ShellApplication::Shutdown() {
+    if (shutDown) {
+        return;
+    }
+    shutDown = true;
+    StopDiscovery();
+    poster.Close();
+    timers.StopAll();
+    logic.reset();
+    about.reset();
+    page.reset();
+    window.reset();
+}
+
+} // namespace orvdsc

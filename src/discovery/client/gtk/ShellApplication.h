@@ -1,0 +1,110 @@
+#pragma once
+
+#include "discovery/client/ContentStore.h"
+#include "discovery/client/MainWindow.h"
+#include "discovery/client/MessageBoxes.h"
+#include "discovery/client/WindowServices.h"
+#include "discovery/client/gtk/AboutDialog.h"
+#include "discovery/client/gtk/DefaultUrlOpener.h"
+#include "discovery/client/gtk/GstSoundPlayer.h"
+#include "discovery/client/gtk/GtkMessageBoxPresenter.h"
+#include "discovery/client/gtk/InstanceChannel.h"
+#include "discovery/client/gtk/MainThreadPoster.h"
+#include "discovery/client/gtk/SchemeBridge.h"
+#include "discovery/client/gtk/ShellWindow.h"
+#include "discovery/client/gtk/SystemClock.h"
+#include "discovery/client/gtk/TimerSet.h"
+#include "discovery/client/gtk/WebPageOperations.h"
+#include "discovery/engine/DiscoveryLifecycle.h"
+
+#include <memory>
+#include <optional>
+
+typedef struct _GMainLoop GMainLoop;
+
+namespace orvdsc {
+
+// The program's life on the main thread, from start-up to the exit status: the composition
+// root that ties the portable window logic to GTK, WebKit, GStreamer and the discovery engine.
+//
+// Start-up, each step ending it (exit status 0) when it fails: the web engine's version, the
+// single-instance policy, the settings, the toolkit and the scheme, the main window with its
+// view (and the sound's quiet period), the sockets; then the start page, whose failure ends the
+// loop at once with -1 (no start URL) or -2 (navigation refused). Run() runs the main loop until
+// a quit code is posted, then stops discovery, closes the view and returns the quit code.
+//
+// Tests build the same object over a variant's content and drive the loop themselves.
+class ShellApplication : public QuitPoster, public DiscoveryControl, public RootPageListener {
+  public:
+    // The least web engine version whose script calls the page operations use.
+    static constexpr unsigned MIN_ENGINE_MAJOR = 2;
+    static constexpr unsigned MIN_ENGINE_MINOR = 40;
+    // The main window's class name; the single-instance channel is named after it.
+    static constexpr const char CLASS_NAME[] =
+        "Orvanta_Discovery_Client.{7C1D9A42-5E3B-4f86-A0C2-9B4E61D73F05}";
+
+    // `content` outlives the application. The Discoverer of each discovery comes from the
+    // factory given with SetFactory (it posts to Poster()); without one, discovery cannot start.
+    explicit ShellApplication(const ProgramContent& content);
+    ~ShellApplication() override;
+    ShellApplication(const ShellApplication&) = delete;
+    ShellApplication& operator=(const ShellApplication&) = delete;
+
+    void SetFactory(DiscovererFactory* discovererFactory) { factory = discovererFactory; }
+
+    // The start-up above. False: the process ends with status 0. `argc`/`argv` may hold GTK's
+    // own options; nothing else is read from them.
+    bool Start(int* argc, char*** argv, int showCommand);
+
+    // Runs the main loop (unless a quit code is pending) and the shutdown; the quit code.
+    int Run();
+
+    // Stops discovery, closes the view and the window. Idempotent.
+    void Shutdown();
+
+    void PostQuit(int code) override;
+    void OnRootPageServed() override;
+    bool StartDiscovery() override;
+    void StopDiscovery() override;
+
+    std::optional<int> QuitCode() const { return quitCode; }
+    const ContentStore& Content() const { return content; }
+    ShellWindow* Window() const { return window.get(); }
+    MainWindow* Logic() const { return logic.get(); }
+    WebPageOperations* Page() const { return page.get(); }
+    MainThreadPoster& Poster() { return poster; }
+    GstSoundPlayer& Sound() { return sound; }
+    SchemeBridge* Scheme() const { return scheme.get(); }
+    AboutDialog* About() const { return about.get(); }
+
+  private:
+    bool CheckEngineVersion();
+    bool ApplyInstancePolicy(int showCommand);
+    bool CreateMainWindow();
+    void ShowStartPage();
+    void Deliver(WindowMessage&& message);
+
+    ContentStore content;
+    GtkMessageBoxPresenter presenter;
+    MessageBoxes boxes;
+    SystemClock clock;
+    DefaultUrlOpener urls;
+    GstSoundPlayer sound;
+    TimerSet timers;
+    MainThreadPoster poster;
+    InstanceChannel instance;
+    DiscovererFactory* factory = nullptr;
+    DiscoveryEnvironment environment;
+    ShellSettings settings;
+
+    std::unique_ptr<SchemeBridge> scheme;
+    std::unique_ptr<ShellWindow> window;
+    std::unique_ptr<WebPageOperations> page;
+    std::unique_ptr<AboutDialog> about;
+    std::unique_ptr<MainWindow> logic;
+    std::optional<int> quitCode;
+    GMainLoop* loop = nullptr;
+    bool shutDown = false;
+};
+
+} // namespace orvdsc

@@ -1,0 +1,13 @@
+#include "discovery/client/ContentStore.h"
+#include "discovery/client/InstancePolicy.h"
+#include "discovery/client/gtk/ShellApplication.h"
+
+// The discovery window. It takes no arguments of its own (GTK's are tolerated); what it shows
+// and how it behaves comes from the content linked into this executable.
+int main(int argc, char** argv) {
+    orvdsc::ShellApplication application(orvdsc::GetProgramContent());
+    if (!application.Start(&argc, &argv, orvdsc::SW_SHOWDEFAULT)) {
+        return 0;
+    }
+    return application.Run();
+}
