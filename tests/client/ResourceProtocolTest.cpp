@@ -1,0 +1,153 @@
+// The "orvdsc" scheme: which URLs serve what, the order and values of the sink calls, the read
+// rules and the start-page notification, over the shipping content.
+
+#include "discovery/client/ResourceProtocol.h"
+#include "ClientFakes.h"
+#include "discovery/client/ContentStore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orvdsc {
+namespace {
+
+using testing::FakeSink;
+
+struct CountingListener : RootPageListener {
+    void OnRootPageServed() override { ++served; }
+    int served = 0;
+};
+
+std::string Body(ResourceProtocol& protocol) {
+    std::string body;
+    char buffer[4096];
+    uint32_t done = 0;
+    while (protocol.Read(buffer, sizeof buffer, done) == S_OK)
+        body.append(buffer, done);
+    return body;
+}
+
+TEST(ResourceProtocol, UrlFormsAndTheirReports) {
+    ContentStore store(GetProgramContent());
+    struct Case {
+        const char* url;
+        HResult result;
+        std::vector<std::string> calls;
+        uint32_t bodySize;
+        int rootServed;
+    };
+    const std::string ok = "result 00000000 0";
+    const std::string invalid = "result 80070057 0";
+    const std::string noMime = "result 8007000E 0";
+    const Case cases[] = {
+        {"orvdsc:root", S_OK, {"progress 13 text/html", "data 13 412 412", ok}, 412, 1},
+        {"ORVDSC:ROOT", S_OK, {"progress 13 text/html", "data 13 412 412", ok}, 412, 1},
+        {"orvdsc:res,notfound", S_OK, {"progress 13 text/html", "data 13 331 331", ok}, 331, 0},
+        {"orvdsc:RES,NotFound", S_OK, {"progress 13 text/html", "data 13 331 331", ok}, 331, 0},
+        {"orvdsc:404", S_OK, {"result 800C0005 87"}, 0, 0},
+        {"orvdsc:res,spin-ner", E_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:res,../x", E_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:res,sp%69nner", E_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:res,nothing", E_OUTOFMEMORY, {noMime}, 0, 0},
+        {"orvdsc:res,", E_OUTOFMEMORY, {noMime}, 0, 0},
+        {"orvdsc:rootx", E_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:root/", E_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:open,http://192.168.1.20/", E_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:", E_INVALIDARG, {invalid}, 0, 0},
+        {"", E_INVALIDARG, {invalid}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CountingListener listener;
+        FakeSink sink;
+        ResourceProtocol protocol(store, &listener);
+        EXPECT_EQ(protocol.Start(c.url, sink), c.result) << c.url;
+        EXPECT_EQ(sink.calls, c.calls) << c.url;
+        EXPECT_EQ(Body(protocol).size(), c.bodySize) << c.url;
+        EXPECT_EQ(listener.served, c.rootServed) << c.url;
+    }
+}
+
+TEST(ResourceProtocol, SpinnerServedInAnyCaseWithItsMimeType) {
+    ContentStore store(GetProgramContent());
+    uint32_t size = 0;
+    const unsigned char* gif = store.FindResourceData("content", "lib.spinner", size);
+    ASSERT_NE(gif, nullptr);
+    for (const char* url : {"orvdsc:res,spinner", "orvdsc:res,SPINNER"}) {
+        FakeSink sink;
+        ResourceProtocol protocol(store, nullptr);
+        ASSERT_EQ(protocol.Start(url, sink), S_OK);
+        EXPECT_EQ(sink.calls.front(), "progress 13 image/gif");
+        EXPECT_EQ(protocol.MimeType(), "image/gif");
+        EXPECT_EQ(Body(protocol), std::string(reinterpret_cast<const char*>(gif), size));
+    }
+}
+
+TEST(ResourceProtocol, ReadHandsOutTheBodyInPiecesThenSFalse) {
+    ContentStore store(GetProgramContent());
+    FakeSink sink;
+    ResourceProtocol protocol(store, nullptr);
+    ASSERT_EQ(protocol.Start("orvdsc:root", sink), S_OK);
+    char buffer[100];
+    std::vector<uint32_t> counts;
+    uint32_t done = 999;
+    while (protocol.Read(buffer, sizeof buffer, done) == S_OK)
+        counts.push_back(done);
+    EXPECT_EQ(counts, (std::vector<uint32_t>{100, 100, 100, 100, 12}));
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(protocol.Read(buffer, sizeof buffer, done), S_FALSE);
+
+    ResourceProtocol whole(store, nullptr);
+    ASSERT_EQ(whole.Start("orvdsc:root", sink), S_OK);
+    std::vector<char> big(1000);
+    EXPECT_EQ(whole.Read(big.data(), 1000, done), S_OK);
+    EXPECT_EQ(done, 412u);
+    EXPECT_EQ(std::string(big.data(), 8), "<html>\r\n");
+    EXPECT_EQ(whole.Read(big.data(), 1000, done), S_FALSE);
+    EXPECT_EQ(done, 0u);
+}
+
+TEST(ResourceProtocol, FailedRequestHasNoBodyAndNeverReadsBeforeStart) {
+    ContentStore store(GetProgramContent());
+    ResourceProtocol unstarted(store, nullptr);
+    char buffer[16];
+    uint32_t done = 7;
+    EXPECT_EQ(unstarted.Read(buffer, sizeof buffer, done), S_FALSE);
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(unstarted.Terminate(), S_OK);
+    EXPECT_EQ(unstarted.Continue(), E_NOTIMPL);
+    EXPECT_EQ(unstarted.Seek(), E_NOTIMPL);
+}
+
+TEST(ResourceProtocol, FirstFailingSinkCallEndsTheSequenceWithoutNotification) {
+    ContentStore store(GetProgramContent());
+    for (std::size_t failing = 0; failing < 3; ++failing) {
+        CountingListener listener;
+        FakeSink sink;
+        sink.results.assign(failing + 1, S_OK);
+        sink.results[failing] = E_FAIL;
+        ResourceProtocol protocol(store, &listener);
+        EXPECT_EQ(protocol.Start("orvdsc:root", sink), E_FAIL);
+        EXPECT_EQ(sink.calls.size(), failing + 1);
+        EXPECT_EQ(listener.served, 0);
+    }
+}
+
+TEST(ResourceProtocol, MimeWithoutContentIsEFail) {
+    testing::TestContent content;
+    content.SetResource("MIME", "LIB.LONELY", "text/plain");
+    content.SetResource("MIME", "ROOT", "text/html");
+    ContentStore store(content.Build());
+    for (const char* url : {"orvdsc:res,lonely", "orvdsc:root"}) {
+        FakeSink sink;
+        CountingListener listener;
+        ResourceProtocol protocol(store, &listener);
+        EXPECT_EQ(protocol.Start(url, sink), E_FAIL) << url;
+        EXPECT_EQ(sink.calls, (std::vector<std::string>{"result 80004005 0"}));
+        EXPECT_EQ(listener.served, 0);
+    }
+}
+
+} // namespace
+} // namespace orvdsc
