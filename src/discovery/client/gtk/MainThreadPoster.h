@@ -33,10 +33,10 @@ class MainThreadPoster : public WindowMessagePoster {
     // benchmarks; it is the part of a main-loop stall that this queue causes).
     long LongestDispatchMicros() const;
 
-      // The state shared with the pending dispatch (opaque; public for the dispatch callback).
+    // The state shared with the pending dispatch (opaque; public for the dispatch callback).
     struct Queue;
 
-private:
+  private:
     std::shared_ptr<Queue> queue;
 };
 

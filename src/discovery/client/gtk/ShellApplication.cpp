@@ -42,11 +42,7 @@ ShellApplication::ShellApplication(const ProgramContent& programContent)
           }
       }),
       poster(nullptr, [this](WindowMessage&& message) { Deliver(std::move(message)); }),
-      instance(CLASS_NAME) {
-    environment.defaults = &content.DiscoveryDefaults();
-    environment.resources = &content;
-    environment.strings = &content;
-}
+      instance(CLASS_NAME), discovery(content, poster) {}
 
 ShellApplication::~ShellApplication() {
     Shutdown();
@@ -61,7 +57,7 @@ bool ShellApplication::Start(int* argc, char*** argv, int showCommand) {
         return false;
     }
     return CheckEngineVersion() && ApplyInstancePolicy(showCommand) &&
-           LoadSettings(content, settings) && CreateMainWindow() && InitSockets() &&
+           LoadSettings(content, settings) && CreateMainWindow() && discovery.InitSockets() &&
            (ShowStartPage(), true);
 }
 
@@ -153,9 +149,9 @@ bool ShellApplication::CreateMainWindow() {
     presenter.SetOwner(window->Window());
     page = std::make_unique<WebPageOperations>(window->View());
     about = std::make_unique<AboutDialog>(window->Window());
-    logic = std::make_unique<MainWindow>(settings,
-                                         MainWindowServices{*page, timers, sound, clock, boxes,
-                                                            urls, *this, *this, *about, content});
+    logic = std::make_unique<MainWindow>(settings, MainWindowServices{*page, timers, sound, clock,
+                                                                      boxes, urls, *this, discovery,
+                                                                      *about, content});
     logic->OnCreated();
     return true;
 }
@@ -204,24 +200,12 @@ void ShellApplication::PostQuit(int code) {
     }
 }
 
-bool ShellApplication::StartDiscovery() {
-    if (factory == nullptr) {
-        return false;
-    }
-    environment.factory = factory;
-    return orvdsc::StartDiscovery(environment);
-}
-
-void ShellApplication::StopDiscovery() {
-    orvdsc::StopDiscovery();
-}
-
 void ShellApplication::Shutdown() {
     if (shutDown) {
         return;
     }
     shutDown = true;
-    StopDiscovery();
+    discovery.StopDiscovery();
     poster.Close();
     timers.StopAll();
     logic.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/client/ClientDiscovery.h"
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/MainWindow.h"
 #include "discovery/client/MessageBoxes.h"
@@ -15,7 +16,6 @@
 #include "discovery/client/gtk/SystemClock.h"
 #include "discovery/client/gtk/TimerSet.h"
 #include "discovery/client/gtk/WebPageOperations.h"
-#include "discovery/engine/DiscoveryLifecycle.h"
 
 #include <memory>
 #include <optional>
@@ -34,7 +34,7 @@ namespace orvdsc {
 // a quit code is posted, then stops discovery, closes the view and returns the quit code.
 //
 // Tests build the same object over a variant's content and drive the loop themselves.
-class ShellApplication : public QuitPoster, public DiscoveryControl, public RootPageListener {
+class ShellApplication : public QuitPoster, public RootPageListener {
   public:
     // The least web engine version whose script calls the page operations use.
     static constexpr unsigned MIN_ENGINE_MAJOR = 2;
@@ -43,14 +43,12 @@ class ShellApplication : public QuitPoster, public DiscoveryControl, public Root
     static constexpr const char CLASS_NAME[] =
         "Orvanta_Discovery_Client.{7C1D9A42-5E3B-4f86-A0C2-9B4E61D73F05}";
 
-    // `content` outlives the application. The Discoverer of each discovery comes from the
-    // factory given with SetFactory (it posts to Poster()); without one, discovery cannot start.
+    // `content` outlives the application; discovery runs with its defaults and posts to
+    // Poster().
     explicit ShellApplication(const ProgramContent& content);
     ~ShellApplication() override;
     ShellApplication(const ShellApplication&) = delete;
     ShellApplication& operator=(const ShellApplication&) = delete;
-
-    void SetFactory(DiscovererFactory* discovererFactory) { factory = discovererFactory; }
 
     // The start-up above. False: the process ends with status 0. `argc`/`argv` may hold GTK's
     // own options; nothing else is read from them.
@@ -64,8 +62,6 @@ class ShellApplication : public QuitPoster, public DiscoveryControl, public Root
 
     void PostQuit(int code) override;
     void OnRootPageServed() override;
-    bool StartDiscovery() override;
-    void StopDiscovery() override;
 
     std::optional<int> QuitCode() const { return quitCode; }
     const ContentStore& Content() const { return content; }
@@ -93,8 +89,7 @@ class ShellApplication : public QuitPoster, public DiscoveryControl, public Root
     TimerSet timers;
     MainThreadPoster poster;
     InstanceChannel instance;
-    DiscovererFactory* factory = nullptr;
-    DiscoveryEnvironment environment;
+    ClientDiscovery discovery;
     ShellSettings settings;
 
     std::unique_ptr<SchemeBridge> scheme;
