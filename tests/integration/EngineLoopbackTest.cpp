@@ -1,0 +1,183 @@
+// The engine against the device responder over loopback sockets.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "discovery/engine/Discoverer.h"
+#include "discovery/engine/DiscoveryLifecycle.h"
+#include "integration/LoopbackRig.h"
+#include "text/Status.h"
+
+namespace orvdsc::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Events = std::vector<EngineEvent>;
+
+TEST(EngineLoopback, DevicesAppearChangeAndExpire) {
+    uint16_t queryPort = 0;
+    LoopbackConfig loopback(0, 2);
+    std::unique_ptr<RunningEngine> engine;
+    {
+        ResponderThread devices({"port=8080&scheme=https&descr=Lab%20printer", "port=80"});
+        ASSERT_EQ(devices.openStatus, ST_OK);
+        queryPort = devices.responder.QueryPort();
+        loopback.config.queryPort = queryPort;
+        engine = std::make_unique<RunningEngine>(loopback.config);
+        ASSERT_EQ(engine->startStatus, ST_OK);
+        EXPECT_TRUE(engine->discoverer.WaitUntil([](const Events& events) {
+            return HasAdded(events, "https://127.0.0.1:8080/") &&
+                   HasAdded(events, "http://127.0.0.1/");
+        }));
+    }
+    {
+        // The same devices come back with other fields: one change for the changed one.
+        ResponderThread devices({"port=8080&scheme=http", "port=80"}, 0, queryPort);
+        ASSERT_EQ(devices.openStatus, ST_OK);
+        EXPECT_TRUE(engine->discoverer.WaitUntil([](const Events& events) {
+            for (const EngineEvent& event : events) {
+                if (event.kind == EngineEvent::CHANGED && event.url == "http://127.0.0.1:8080/") {
+                    return true;
+                }
+            }
+            return false;
+        }));
+    }
+    // Silent now: both expire after their two seconds.
+    EXPECT_TRUE(engine->discoverer.WaitUntil([](const Events& events) {
+        int expired = 0;
+        for (const EngineEvent& event : events) {
+            expired += event.kind == EngineEvent::EXPIRED ? 1 : 0;
+        }
+        return expired == 2;
+    }));
+    EXPECT_EQ(engine->discoverer.Count(EngineEvent::ADDED), 2u);
+    EXPECT_EQ(engine->discoverer.Count(EngineEvent::CHANGED), 1u);
+}
+
+TEST(EngineLoopback, SilentNetworkGetsOneQueryPerTimeOut) {
+    ResponderThread silent({});
+    LoopbackConfig loopback(silent.responder.QueryPort());
+    RunningEngine engine(loopback.config);
+    ASSERT_EQ(engine.startStatus, ST_OK);
+    ASSERT_TRUE(silent.responder.WaitForQueries(1, 5000)); // the first query goes out at once
+    auto first = Clock::now();
+    // A fresh worker with an interval of 1 second waits 1 second, then 1 second again.
+    ASSERT_TRUE(silent.responder.WaitForQueries(2, 5000));
+    auto second = Clock::now();
+    ASSERT_TRUE(silent.responder.WaitForQueries(3, 5000));
+    auto third = Clock::now();
+    EXPECT_GE(second - first, std::chrono::milliseconds(900));
+    EXPECT_GE(third - second, std::chrono::milliseconds(900));
+}
+
+TEST(EngineLoopback, StopDuringAWaitReturnsAtOnce) {
+    ResponderThread silent({});
+    LoopbackConfig loopback(silent.responder.QueryPort());
+    loopback.config.queryInterval = 30; // the worker now waits many seconds
+    RunningEngine engine(loopback.config);
+    ASSERT_EQ(engine.startStatus, ST_OK);
+    ASSERT_TRUE(silent.responder.WaitForQueries(1, 5000));
+    auto start = Clock::now();
+    engine.Stop();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_FALSE(engine.discoverer.running.load());
+}
+
+TEST(EngineLoopback, BusyResponsePortFallsBackAndNamesTheBoundPort) {
+    // A foreign socket without address reuse holds the wanted port.
+    int blocker = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(blocker, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    socklen_t size = sizeof local;
+    ASSERT_EQ(getsockname(blocker, reinterpret_cast<sockaddr*>(&local), &size), 0);
+
+    ResponderThread devices({"port=8080"});
+    LoopbackConfig loopback(devices.responder.QueryPort());
+    loopback.config.responsePort = ntohs(local.sin_port);
+    RunningEngine engine(loopback.config);
+    ASSERT_EQ(engine.startStatus, ST_OK);
+    EXPECT_NE(engine.discoverer.boundPort, loopback.config.responsePort);
+    EXPECT_NE(engine.discoverer.boundPort, 0);
+    // The answer can only arrive when the query named the bound port.
+    EXPECT_TRUE(engine.discoverer.WaitUntil(
+        [](const Events& events) { return HasAdded(events, "http://127.0.0.1:8080/"); }));
+    close(blocker);
+}
+
+TEST(EngineLoopback, ClassListReachesDevicesAndFiltersNewEndpoints) {
+    ResponderThread devices({"port=1&class=printer", "port=2&class=camera", "port=3"});
+    LoopbackConfig loopback(devices.responder.QueryPort());
+    const char* const printers[] = {"printer", nullptr};
+    loopback.config.classes = printers;
+    RunningEngine engine(loopback.config);
+    ASSERT_EQ(engine.startStatus, ST_OK);
+    ASSERT_TRUE(engine.discoverer.WaitUntil(
+        [](const Events& events) { return HasAdded(events, "http://127.0.0.1:1/"); }));
+    ASSERT_TRUE(devices.responder.WaitForQueries(3, 10000));
+    engine.Stop();
+    EXPECT_EQ(engine.discoverer.Count(EngineEvent::ADDED), 1u);
+}
+
+// The lifecycle as the program drives it, with a factory and build-variant defaults.
+class RecordingFactory : public DiscovererFactory {
+  public:
+    Discoverer* CreateDiscoverer(const DiscoveryConfig& config) override {
+        ++created;
+        return refuse ? nullptr : new RecordingDiscoverer(config);
+    }
+    int created = 0;
+    bool refuse = false;
+};
+
+TEST(EngineLoopback, StartAndStopDiscoveryThroughTheEnvironment) {
+    ResponderThread devices({"port=8080"});
+    LoopbackConfig loopback(devices.responder.QueryPort());
+    RecordingFactory factory;
+    DiscoveryEnvironment environment;
+    environment.defaults = &loopback.config;
+    environment.factory = &factory;
+    ASSERT_TRUE(InitSockets());
+    StopDiscovery(); // nothing runs: nothing happens
+
+    ASSERT_TRUE(StartDiscovery(environment));
+    auto* first = static_cast<RecordingDiscoverer*>(CurrentDiscoverer());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(StartDiscovery(environment)); // already running: unchanged
+    EXPECT_EQ(CurrentDiscoverer(), first);
+    EXPECT_EQ(factory.created, 1);
+    EXPECT_TRUE(first->WaitUntil(
+        [](const Events& events) { return HasAdded(events, "http://127.0.0.1:8080/"); }));
+    StopDiscovery();
+    EXPECT_EQ(CurrentDiscoverer(), nullptr);
+    StopDiscovery();
+
+    // A new start is a new engine with an empty table that finds the device again.
+    ASSERT_TRUE(StartDiscovery(environment));
+    auto* second = static_cast<RecordingDiscoverer*>(CurrentDiscoverer());
+    EXPECT_TRUE(second->WaitUntil(
+        [](const Events& events) { return HasAdded(events, "http://127.0.0.1:8080/"); }));
+    EXPECT_EQ(second->Count(EngineEvent::ADDED), 1u);
+    StopDiscovery();
+
+    factory.refuse = true;
+    EXPECT_FALSE(StartDiscovery(environment));
+    EXPECT_EQ(CurrentDiscoverer(), nullptr);
+
+    // A socket option that the channel does not know fails the start and leaves nothing.
+    factory.refuse = false;
+    const char* const unknown[] = {"bind:127.0.0.1", "frobnicate", nullptr};
+    loopback.config.socketOptions = unknown;
+    EXPECT_FALSE(StartDiscovery(environment));
+    EXPECT_EQ(CurrentDiscoverer(), nullptr);
+}
+
+} // namespace
+} // namespace orvdsc::test

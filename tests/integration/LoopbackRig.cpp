@@ -1,0 +1,58 @@
+#include "integration/LoopbackRig.h"
+
+#include "discovery/engine/DiscoveryLifecycle.h"
+#include "text/Status.h"
+
+namespace orvdsc::test {
+
+ResponderThread::ResponderThread(const std::vector<std::string>& devices, uint32_t answersPerSecond,
+                                 uint16_t queryPort) {
+    for (const std::string& device : devices) {
+        responder.AddDevice(device.c_str(), 0);
+    }
+    ResponderConfig config;
+    config.queryPort = queryPort;
+    config.socketOptions = {"bind:127.0.0.1"};
+    config.answersPerSecond = answersPerSecond;
+    openStatus = responder.Open(config);
+    thread = std::thread([this] { responder.Run(); });
+}
+
+ResponderThread::~ResponderThread() {
+    responder.Stop();
+    thread.join();
+}
+
+LoopbackConfig::LoopbackConfig(uint16_t queryPort, uint32_t expirySeconds)
+    : config(ShippingDiscoveryDefaults()) {
+    config.queryPort = queryPort;
+    config.responsePort = 0;
+    config.socketOptions = options;
+    config.queryAddress = "127.0.0.1";
+    config.queryInterval = 1;
+    config.expirySeconds = expirySeconds;
+}
+
+RunningEngine::RunningEngine(const DiscoveryConfig& config) : discoverer(config) {
+    discoverer.exitEvent = std::make_unique<ExitSignal>();
+    startStatus = StartEngine(discoverer);
+}
+
+RunningEngine::~RunningEngine() {
+    Stop();
+}
+
+void RunningEngine::Stop() {
+    StopEngine(discoverer);
+}
+
+bool HasAdded(const std::vector<EngineEvent>& events, const std::string& url) {
+    for (const EngineEvent& event : events) {
+        if (event.kind == EngineEvent::ADDED && event.url == url) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace orvdsc::test
