@@ -1,0 +1,250 @@
+// The main window's behaviour over fakes: the ready poll, the not-found page and its retry,
+// endpoint messages, the intro element, the sound's quiet period and pacing, and quit codes.
+
+#include "discovery/client/MainWindow.h"
+#include "ClientFakes.h"
+#include "MainWindowFakes.h"
+#include "discovery/client/ContentStore.h"
+#include "discovery/client/MessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+namespace orvdsc {
+namespace {
+
+using testing::Log;
+
+// The shipping settings unless a test changes them.
+ShellSettings Shipping() {
+    ShellSettings s;
+    s.introElementId = "intro_txt";
+    s.notFoundUrl = "orvdsc:res,notfound";
+    s.notFoundSeconds = 130;
+    s.soundInterval = 10000;
+    s.quietPeriod = 20000;
+    return s;
+}
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        content.SetString(3, "Failed to Start");
+        content.SetString(6, "The embedded browser could not be managed:%n%1");
+        content.SetString(7, "The discovery client could not be started.");
+        content.SetResource("WAVE", "1", std::string(308, 'w'));
+        content.SetResource("TEXT", "ABOUT", "About this program");
+    }
+    void Make(ShellSettings settings) {
+        store = std::make_unique<ContentStore>(content.Build());
+        boxes = std::make_unique<MessageBoxes>(*store, services);
+        window = std::make_unique<MainWindow>(std::move(settings),
+                                              MainWindowServices{page, timers, services, services,
+                                                                 *boxes, services, services,
+                                                                 services, services, *store});
+    }
+    // Runs the start page to discovery: served, one tick while loading, one when ready.
+    void Discover() {
+        window->OnRootPageServed();
+        page.loading = true;
+        window->HandleTimer(TIMER_READY_POLL);
+        page.loading = false;
+        window->HandleTimer(TIMER_READY_POLL);
+    }
+    Log Take() { return std::exchange(log, {}); }
+    void Added(const std::string& id) {
+        WindowMessage m{WMU_EP_ADDED, id, "<b>" + id + "</b>"};
+        ASSERT_TRUE(window->HandleMessage(m));
+    }
+
+    Log log;
+    testing::FakePage page{log};
+    testing::FakeTimers timers{log};
+    testing::FakeServices services{log};
+    testing::TestContent content;
+    std::unique_ptr<ContentStore> store;
+    std::unique_ptr<MessageBoxes> boxes;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, StartPageToDiscoveryToFirstEndpoint) {
+    Make(Shipping());
+    window->OnCreated();
+    Discover();
+    EXPECT_EQ(Take(), (Log{"start timer 3 20000", "start timer 1 100", "query", "query",
+                           "stop timer 1", "start discovery", "start timer 2 130000"}));
+    Added("ep_A_0");
+    EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_A_0 <b>ep_A_0</b>", "remove intro_txt",
+                           "insert ep_A_0 @<none>"}))
+        << "no sound during the quiet period";
+    Added("ep_B_1");
+    EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_B_1 <b>ep_B_1</b>", "insert ep_B_1 @<none>"}))
+        << "the intro is removed once";
+    WindowMessage changed{WMU_EP_CHANGED, "ep_A_0", "<i>new</i>"};
+    WindowMessage removed{WMU_EP_REMOVED, "", "ep_B_1"};
+    WindowMessage open{WMU_OPEN_URL, "", "http://192.168.1.20/"};
+    EXPECT_TRUE(window->HandleMessage(changed));
+    EXPECT_TRUE(window->HandleMessage(removed));
+    EXPECT_TRUE(window->HandleMessage(open));
+    EXPECT_EQ(Take(), (Log{"set ep_A_0 <i>new</i>", "remove ep_B_1", "open http://192.168.1.20/"}));
+    EXPECT_FALSE(window->NotFoundShown());
+}
+
+TEST_F(MainWindowTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) {
+    Make(Shipping());
+    Discover();
+    Take();
+    EXPECT_TRUE(window->HandleTimer(TIMER_NOT_FOUND));
+    EXPECT_EQ(Take(), (Log{"stop timer 2", "stop discovery", "navigate orvdsc:res,notfound"}));
+    EXPECT_TRUE(window->NotFoundShown());
+    // Messages still queued from the stopped worker change nothing.
+    Added("ep_late_5");
+    WindowMessage changed{WMU_EP_CHANGED, "ep_A_0", "x"};
+    WindowMessage removed{WMU_EP_REMOVED, "", "ep_A_0"};
+    window->HandleMessage(changed);
+    window->HandleMessage(removed);
+    window->HandleTimer(TIMER_NOT_FOUND);
+    EXPECT_EQ(Take(), Log{});
+
+    // Retry: the start page is served again, the poll and the wait start over.
+    window->OnRootPageServed();
+    EXPECT_FALSE(window->NotFoundShown());
+    window->HandleTimer(TIMER_READY_POLL);
+    EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1", "start discovery",
+                           "start timer 2 130000"}));
+    Added("ep_C_6");
+    EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_C_6 <b>ep_C_6</b>", "remove intro_txt",
+                           "insert ep_C_6 @<none>"}));
+}
+
+TEST_F(MainWindowTest, StartPageServedAgainWhileDiscoveringRestartsPollAndTimer) {
+    Make(Shipping());
+    Discover();
+    Added("ep_A_0");
+    Take();
+    window->OnRootPageServed();
+    window->HandleTimer(TIMER_READY_POLL);
+    // Discovery already runs, so starting it reports success at once; only the wait restarts.
+    EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1", "start discovery",
+                           "start timer 2 130000"}));
+    EXPECT_TRUE(timers.Running(TIMER_NOT_FOUND));
+}
+
+TEST_F(MainWindowTest, FailuresShowTheirBoxAndQuit) {
+    Make(Shipping());
+    window->OnRootPageServed();
+    page.queryResult = E_FAIL;
+    window->HandleTimer(TIMER_READY_POLL);
+    EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1",
+                           "box owned Failed to Start|The embedded browser could not be "
+                           "managed:\nCatastrophe|16",
+                           "quit -3"}));
+
+    page.queryResult = S_OK;
+    services.startResult = false;
+    Discover();
+    EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "query", "stop timer 1", "start discovery",
+                           "box owned Failed to Start|The discovery client could not be started.|0",
+                           "quit -4"}));
+    window->OnDestroy();
+    EXPECT_EQ(Take(), Log{"quit 0"});
+}
+
+TEST_F(MainWindowTest, WithoutNotFoundUrlNoWaitIsStarted) {
+    ShellSettings s = Shipping();
+    s.notFoundUrl.reset();
+    Make(s);
+    Discover();
+    EXPECT_FALSE(timers.Running(TIMER_NOT_FOUND));
+    EXPECT_EQ(Take().back(), "start discovery");
+}
+
+TEST_F(MainWindowTest, ElementThatCannotBeMadeOrClassedIsNeverShown) {
+    ShellSettings s = Shipping();
+    s.elementClass = "endpoint";
+    s.insertAnchor = "END";
+    Make(s);
+    window->HandleTimer(TIMER_SOUND_QUIET);
+    Take();
+    page.classResult = E_FAIL;
+    Added("ep_A_0");
+    EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_A_0 <b>ep_A_0</b>", "class ep_A_0 endpoint"}))
+        << "not inserted, intro kept, no sound";
+    page.classResult = S_OK;
+    page.createResult = E_OUTOFMEMORY;
+    Added("ep_B_1");
+    EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_B_1 <b>ep_B_1</b>"}));
+    page.createResult = S_OK;
+    Added("ep_C_2");
+    EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_C_2 <b>ep_C_2</b>", "class ep_C_2 endpoint",
+                           "remove intro_txt", "insert ep_C_2 @END", "sound 308"}));
+}
+
+TEST_F(MainWindowTest, SoundWaitsForTheQuietPeriodThenPlaysAtMostOncePerInterval) {
+    Make(Shipping());
+    window->OnCreated();
+    const uint64_t start = 1'000'000'000;
+    services.now = start;
+    Added("ep_early");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "sound 308"), 0) << "quiet period";
+
+    services.now = start + 200000; // 20 s later the quiet timer fires
+    window->HandleTimer(TIMER_SOUND_QUIET);
+    EXPECT_FALSE(timers.Running(TIMER_SOUND_QUIET));
+    EXPECT_TRUE(window->SoundArmed());
+    Take();
+    // Five endpoints within one second: one sound, at the first.
+    for (int i = 0; i < 5; ++i) {
+        services.now = start + 200000 + static_cast<uint64_t>(i) * 2400;
+        Added("ep_" + std::to_string(i));
+    }
+    Log fiveLog = Take();
+    EXPECT_EQ(std::count(fiveLog.begin(), fiveLog.end(), "sound 308"), 1);
+    EXPECT_EQ(window->NextSoundTime(), start + 200000 + 10000);
+
+    services.now = start + 200000 + 9999;
+    window->PlayDiscoverySound();
+    services.now = start + 200000 + 10000;
+    window->PlayDiscoverySound();
+    EXPECT_EQ(Take(), Log{"sound 308"}) << "one interval of 100-us units later, and not before";
+}
+
+TEST_F(MainWindowTest, NoSoundWithoutIntervalOrWave) {
+    ShellSettings s = Shipping();
+    s.soundInterval = 0;
+    Make(s);
+    window->HandleTimer(TIMER_SOUND_QUIET);
+    Added("ep_A_0");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "sound 308"), 0);
+
+    content.resources.erase({"WAVE", "1"});
+    Make(Shipping());
+    window->HandleTimer(TIMER_SOUND_QUIET);
+    services.now = 5;
+    window->PlayDiscoverySound();
+    EXPECT_EQ(window->NextSoundTime(), 10005u) << "a missing sound is paced like a played one";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "sound 308"), 0);
+}
+
+TEST_F(MainWindowTest, OtherTimersAndMessagesAreNotHandled) {
+    Make(Shipping());
+    EXPECT_FALSE(window->HandleTimer(4));
+    EXPECT_FALSE(window->HandleTimer(0));
+    WindowMessage other{WM_USER + 4, "a", "b"};
+    EXPECT_FALSE(window->HandleMessage(other));
+    EXPECT_EQ(other.wParam, "a") << "an unhandled message keeps its strings";
+    EXPECT_EQ(other.lParam, "b");
+    EXPECT_EQ(Take(), Log{});
+}
+
+TEST_F(MainWindowTest, AboutShowsTheTextWhenPresent) {
+    Make(Shipping());
+    window->OnAboutCommand();
+    EXPECT_EQ(Take(), Log{"about About this program"});
+    content.resources.erase({"TEXT", "ABOUT"});
+    Make(Shipping());
+    window->OnAboutCommand();
+    EXPECT_EQ(Take(), Log{});
+}
+
+} // namespace
+} // namespace orvdsc
