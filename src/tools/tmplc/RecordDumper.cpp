@@ -124,11 +124,12 @@ class Dumper {
             return false;
         }
         size_t payload = pos + 1 + width;
-        if (length > frame.end - payload) {
+        // A substitution's length is never used to skip, so only the other kinds must fit.
+        if (kind != OP_TAG && length > frame.end - payload) {
             return Fail(pos,
                         "record length " + std::to_string(length) + " runs past " + Limit(frame));
         }
-        size_t recordEnd = payload + static_cast<size_t>(length);
+        size_t recordEnd = kind == OP_TAG ? 0 : payload + static_cast<size_t>(length);
         std::string len = " L=" + std::to_string(length);
         if (kind == OP_TEXT) {
             auto text = std::string_view(reinterpret_cast<const char*>(data_.data()) + payload,
@@ -148,7 +149,7 @@ class Dumper {
         size_t leading = 2 + width;
         switch (kind) {
         case OP_TAG:
-            if (headerEnd != recordEnd) {
+            if (headerEnd - payload != length) {
                 tag += " (the header is " + std::to_string(headerEnd - payload) + " bytes)";
             }
             Line(pos, leading, "tag" + len + tag);

@@ -33,7 +33,7 @@ constexpr const char* HELP_TEXT =
     "                            length, tag name, arguments and text\n"
     "\n"
     "Options:\n"
-    "  -o, --output OUTPUT       the file to write (compile)\n"
+    "  -o OUTPUT                 the file to write (compile)\n"
     "  -h, --help                show this help and exit\n"
     "  --version                 show the version and exit\n"
     "\n"
@@ -114,7 +114,7 @@ int RunCompile(std::span<const std::string_view> args, std::ostream& err) {
     bool haveOutput = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
-        if (arg == "-o" || arg == "--output") {
+        if (arg == "-o") {
             if (i + 1 >= args.size()) {
                 return UsageError(err, "'" + std::string(arg) + "' needs a file name");
             }
@@ -122,12 +122,6 @@ int RunCompile(std::span<const std::string_view> args, std::ostream& err) {
                 return UsageError(err, "more than one output file");
             }
             output = args[++i];
-            haveOutput = true;
-        } else if (arg.starts_with("--output=")) {
-            if (haveOutput) {
-                return UsageError(err, "more than one output file");
-            }
-            output = arg.substr(9);
             haveOutput = true;
         } else if (IsOption(arg)) {
             return UsageError(err, "unknown option " + QuoteForMessage(arg) + " for 'compile'");
