@@ -10,7 +10,9 @@
 
 namespace orvdsc {
 
-Tag::Tag(TemplateRun& run, uint32_t recordLength) : owner(run), length(recordLength) {}
+Tag::Tag(TemplateRun& run, uint32_t recordLength) : owner(run), length(recordLength) {
+    nameBuffer[0] = '\0';
+}
 
 Tag::~Tag() {
     AttrListFree(arguments);

@@ -55,8 +55,8 @@ class Tag {
     // stream's range.
     int SeekTo(uint64_t position);
 
-    uint32_t argOffset = 0; // position of the argument block, 0 when there is none
-    char nameBuffer[TAG_NAME_MAX + 2] = {};
+    uint32_t argOffset = 0;            // position of the argument block, 0 when there is none
+    char nameBuffer[TAG_NAME_MAX + 2]; // only the name and its NUL are ever written or read
     const char* nameStart = nameBuffer;
     AttrList arguments = nullptr;
     TemplateRun& owner;

@@ -104,7 +104,8 @@ TEST(GlobMatch, AgreesWithTheRecursiveRules) {
         for (int i = 0; i < textLength; ++i) {
             text += textAlphabet[random() % textAlphabet.size()];
         }
-        int depth = static_cast<int>(random() % 5);
+        // Small depths exercise the cut-off run; 16 is the depth every test uses.
+        int depth = round % 4 == 0 ? TAG_GLOB_DEPTH : static_cast<int>(random() % 5);
         ASSERT_EQ(GlobMatch(pattern.c_str(), text.c_str(), depth),
                   test::ReferenceGlob(pattern.c_str(), text.c_str(), depth))
             << "pattern '" << pattern << "' text '" << text << "' depth " << depth;
