@@ -1,0 +1,75 @@
+#include "tools/responder/ResponderCommand.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Version.h"
+#include "discovery/device/Responder.h"
+#include "tools/responder/ResponderOptions.h"
+
+namespace orvdsc {
+
+namespace {
+
+Responder* activeResponder = nullptr;
+
+extern "C" void StopOnSignal(int) {
+    // Stop only writes to the responder's stop signal, which is safe in a handler.
+    if (activeResponder != nullptr) {
+        activeResponder->Stop();
+    }
+}
+
+} // namespace
+
+int RunResponder(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    ResponderOptions options;
+    std::string error;
+    if (!ParseResponderOptions(arguments, options, error)) {
+        std::fprintf(stderr, "orvdsc-responder: %s\nTry 'orvdsc-responder --help'.\n",
+                     error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(ResponderUsage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("orvdsc-responder %s\n", ORVDSC_VERSION);
+        return 0;
+    }
+    Responder responder;
+    if (!options.AddDevices(responder, error)) {
+        std::fprintf(stderr, "orvdsc-responder: %s\n", error.c_str());
+        return 2;
+    }
+    int status = responder.Open(options.MakeConfig());
+    if (status != 0) {
+        std::fprintf(stderr,
+                     "orvdsc-responder: cannot open the sockets (status %d): check --listen, "
+                     "--source, --group and --interface\n",
+                     status);
+        return 1;
+    }
+    activeResponder = &responder;
+    struct sigaction action {};
+    action.sa_handler = StopOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    std::printf("ready port=%u devices=%zu\n", static_cast<unsigned>(responder.QueryPort()),
+                responder.DeviceCount());
+    std::fflush(stdout);
+    responder.Run();
+    activeResponder = nullptr;
+    std::fprintf(stderr, "orvdsc-responder: %llu queries, %llu answers sent, %llu withheld\n",
+                 static_cast<unsigned long long>(responder.QueriesSeen()),
+                 static_cast<unsigned long long>(responder.AnswersSent()),
+                 static_cast<unsigned long long>(responder.AnswersWithheld()));
+    return 0;
+}
+
+} // namespace orvdsc

@@ -1,0 +1,75 @@
+#include "tools/scan/ScanCommand.h"
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Version.h"
+#include "discovery/engine/DiscoveryLifecycle.h"
+#include "tools/scan/ScanDiscoverer.h"
+#include "tools/scan/ScanOptions.h"
+
+namespace orvdsc {
+
+namespace {
+
+// Waits for SIGINT or SIGTERM (blocked in every thread, so they queue) or for the time-out.
+void WaitForEnd(const sigset_t& stopSignals, double timeoutSeconds) {
+    if (timeoutSeconds < 0) {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        return;
+    }
+    timespec limit{};
+    limit.tv_sec = static_cast<time_t>(timeoutSeconds);
+    limit.tv_nsec = static_cast<long>((timeoutSeconds - std::floor(timeoutSeconds)) * 1e9);
+    while (sigtimedwait(&stopSignals, nullptr, &limit) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+int RunScan(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    ScanOptions options;
+    std::string error;
+    if (!ParseScanOptions(arguments, options, error)) {
+        std::fprintf(stderr, "orvdsc-scan: %s\nTry 'orvdsc-scan --help'.\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(ScanUsage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("orvdsc-scan %s\n", ORVDSC_VERSION);
+        return 0;
+    }
+    // Blocked before the worker starts, so that it inherits the mask and the signals wait here.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    DiscoveryConfig defaults = options.MakeConfig();
+    ScanPrinter printer(stdout, options.json);
+    ScanFactory factory(printer);
+    DiscoveryEnvironment environment;
+    environment.defaults = &defaults;
+    environment.factory = &factory;
+    if (!InitSockets() || !StartDiscovery(environment)) {
+        std::fprintf(stderr, "orvdsc-scan: discovery could not start (check --option and the "
+                             "addresses)\n");
+        return 1;
+    }
+    WaitForEnd(stopSignals, options.timeoutSeconds);
+    StopDiscovery();
+    return 0;
+}
+
+} // namespace orvdsc

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "discovery/engine/DiscoveryConfig.h"
+
+namespace orvdsc {
+
+// The scanner's command line. Defaults are the program's built-in discovery defaults.
+struct ScanOptions {
+    std::string queryAddress;
+    uint16_t queryPort = 0;
+    uint16_t responsePort = 0;
+    std::vector<std::string> socketOptions; // replaces the default list when given
+    bool optionsGiven = false;
+    std::vector<std::string> classes; // a class filter when given
+    uint32_t queryInterval = 0;
+    uint32_t expirySeconds = 0;
+    double timeoutSeconds = -1; // negative: run until interrupted
+    bool json = false;
+    bool help = false;
+    bool version = false;
+
+    // Fills in the built-in defaults.
+    ScanOptions();
+
+    // The engine configuration of these options. The result points into this object (and its
+    // pointer arrays), which must outlive it and stay unchanged.
+    DiscoveryConfig MakeConfig();
+
+  private:
+    std::vector<const char*> optionPointers;
+    std::vector<const char*> classPointers;
+};
+
+// Parses the arguments after the program name. Returns true, or false with a message for the
+// user in `error`.
+bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& options,
+                      std::string& error);
+
+// The usage text of --help.
+const char* ScanUsage();
+
+// Reads a decimal number of at most `limit`; false for anything else.
+bool ReadUnsigned(const std::string& text, unsigned long limit, unsigned long& value);
+
+} // namespace orvdsc

@@ -1,0 +1,5 @@
+#include "tools/scan/ScanCommand.h"
+
+int main(int argc, char** argv) {
+    return orvdsc::RunScan(argc, argv);
+}
