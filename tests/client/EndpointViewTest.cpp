@@ -1,0 +1,304 @@
+// Endpoint presentation: the HTML of real endpoints through the shipping template, the endpoint
+// tags, element ids, the scheme filter and the messages that views and the discoverer post.
+
+#include "discovery/client/EndpointView.h"
+#include "EndpointFixture.h"
+#include "discovery/client/ClientDiscoverer.h"
+#include "discovery/client/ContentStore.h"
+#include "discovery/engine/DiscoveryConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <set>
+
+namespace orvdsc {
+namespace {
+
+using testing::Attributes;
+using testing::DeviceAddress;
+using testing::FakePoster;
+using testing::Fragment;
+
+class EndpointViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override { content.CopyFrom(GetProgramContent()); }
+    ContentStore& Store() {
+        store = std::make_unique<ContentStore>(content.Build());
+        return *store;
+    }
+    std::unique_ptr<EndpointView> View(const std::string& query, uint32_t port = 80) {
+        return std::make_unique<EndpointView>(Attributes(query), DeviceAddress(), port, Store(),
+                                              poster);
+    }
+    // The HTML that OnAdded posts, or "<nothing>".
+    std::string Added(const std::string& query, uint32_t port = 80) {
+        auto view = View(query, port);
+        poster.messages.clear();
+        view->OnAdded();
+        if (poster.messages.empty())
+            return "<nothing>";
+        EXPECT_EQ(poster.messages.size(), 1u);
+        EXPECT_EQ(poster.messages[0].message, WMU_EP_ADDED);
+        EXPECT_EQ(poster.messages[0].wParam, view->elementId);
+        return poster.messages[0].lParam;
+    }
+    void SetTemplate(const std::string& bytes) { content.SetResource("TEMPLATE", "BODY", bytes); }
+
+    testing::TestContent content;
+    std::unique_ptr<ContentStore> store;
+    FakePoster poster;
+};
+
+TEST_F(EndpointViewTest, ShippingTemplateRendersTheWholeFragment) {
+    // One case written out in full, as a reader of the page sees it.
+    EXPECT_EQ(Added("port=8080&_dp_vers=1&descr=Lab+printer&icon_loc=server&icon_file=img/"
+                    "logo.gif",
+                    8080),
+              "<table border=\"0\" width=\"100%\">\n"
+              " <tr>\n"
+              "  <td>\n"
+              "   <h2><a href=\"orvdsc:open,http://192.168.1.20:8080/\">"
+              "http://192.168.1.20:8080/</a></h2>\n"
+              "   <table class=\"epattrs\">\n"
+              "\n"
+              "    <tr>\n"
+              "     <th>Description:</th>\n"
+              "     <td>Lab printer</td>\n"
+              "    </tr>\n"
+              "\n"
+              "   </table>\n"
+              "  </td>\n"
+              "\n"
+              "  <td align=\"right\" valign=\"top\">"
+              "<img src=\"http://192.168.1.20:8080/img/logo.gif\"></td>\n"
+              "\n"
+              " </tr>\n"
+              "</table><hr>\n"
+              "\n");
+}
+
+TEST_F(EndpointViewTest, DescriptionsAndIconsInEveryForm) {
+    content.SetResource("URL", "LOGOS", "http://cdn.example/icons");
+    content.SetResource("URL", "SLASHED", "http://cdn.example/icons/");
+    const std::string http = "http://192.168.1.20/";
+    struct Case {
+        std::string query;
+        std::optional<std::string> descr;
+        std::optional<std::string> icon;
+    };
+    const Case cases[] = {
+        {"port=80&_dp_vers=1", {}, {}},
+        {"port=80&_dp_vers=1&descr=", "", {}},
+        // Hostile values are quoted where the template quotes them.
+        {"port=80&_dp_vers=1&descr=%3Cscript%3Ealert(%22x%22)%3C/script%3E%26",
+         "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&amp;",
+         {}},
+        {"port=80&_dp_vers=1&icon_loc=server&icon_file=a.gif", {}, http + "a.gif"},
+        // A double quote would close the src attribute: no icon at all.
+        {"port=80&_dp_vers=1&icon_loc=server&icon_file=a.gif%22onerror=%22x", {}, {}},
+        {"port=80&_dp_vers=1&icon_loc=resource&icon_file=spinner", {}, "orvdsc:res,spinner"},
+        {"port=80&_dp_vers=1&icon_loc=resource&icon_file=spin+ner", {}, {}},
+        {"port=80&_dp_vers=1&icon_loc=resource&icon_file=spin.gif", {}, {}},
+        {"port=80&_dp_vers=1&icon_loc=url&icon_file=nothing&icon_name=a.gif", {}, "orvdsc:404"},
+        {"port=80&_dp_vers=1&icon_loc=url&icon_file=logos&icon_name=a.gif",
+         {},
+         "http://cdn.example/icons/a.gif"},
+        {"port=80&_dp_vers=1&icon_loc=url&icon_file=Logos", {}, "http://cdn.example/icons/"},
+        {"port=80&_dp_vers=1&icon_loc=url&icon_file=slashed&icon_name=a.gif",
+         {},
+         "http://cdn.example/icons/a.gif"},
+        {"port=80&_dp_vers=1&icon_loc=url&icon_file=logos&icon_name=sub/",
+         {},
+         "http://cdn.example/iconssub/"},
+        {"port=80&_dp_vers=1&icon_loc=url&icon_file=logos&icon_name=a%22.gif", {}, {}},
+        {"port=80&_dp_vers=1&icon_loc=Server&icon_file=a.gif", {}, {}},
+        {"port=80&_dp_vers=1&icon_file=a.gif", {}, {}},
+        {"port=80&_dp_vers=1&descr=Cam&icon_loc=server&icon_file=x.png", "Cam", http + "x.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Added(c.query), Fragment(http, http, c.descr, c.icon)) << c.query;
+}
+
+TEST_F(EndpointViewTest, SchemesAndPortsShapeTheUrl) {
+    EXPECT_EQ(Added("port=443&_dp_vers=1", 443),
+              Fragment("https://192.168.1.20/", "https://192.168.1.20/", {}, {}));
+    EXPECT_EQ(Added("port=8443&_dp_vers=1&scheme=https", 8443),
+              Fragment("https://192.168.1.20:8443/", "https://192.168.1.20:8443/", {}, {}));
+}
+
+TEST_F(EndpointViewTest, SchemeFilterDecidesOnceWhatIsShown) {
+    struct Case {
+        std::optional<std::string> list; // LIST SCHEME, or none
+        const char* scheme;
+        bool shown;
+    };
+    const Case cases[] = {
+        {std::string("http\0https\0", 11), "http", true},
+        {std::string("http\0https\0", 11), "https", true},
+        {std::string("http\0https\0", 11), "ftp", false},
+        {std::string("http\0https\0", 11), "HTTP", false},
+        {std::string("http\0", 5), "https", false},
+        {std::string("https\0", 6), "http", false},
+        {std::string("http\0https", 10), "https", true}, // the last entry may lack its NUL
+        {std::string(), "http", false},                  // an empty list shows nothing
+        {std::nullopt, "ftp", true},                     // no list shows everything
+        {std::nullopt, "x\"onmouseover=\"alert(1)", true},
+    };
+    for (const Case& c : cases) {
+        if (c.list)
+            content.SetResource("LIST", "SCHEME", *c.list);
+        else
+            content.resources.erase({"LIST", "SCHEME"});
+        auto view = View(std::string("port=80&_dp_vers=1&scheme=") + c.scheme);
+        poster.messages.clear();
+        view->OnAdded();
+        EXPECT_EQ(poster.messages.size(), c.shown ? 1u : 0u) << c.scheme;
+        EXPECT_EQ(view->hidden, !c.shown) << c.scheme;
+        // A change posts only for a shown view, and the decision is not taken again.
+        AttrList changed = Attributes("port=80&_dp_vers=1&scheme=http&descr=new");
+        view->UpdateAttributes(changed);
+        AttrListFree(changed);
+        EXPECT_EQ(poster.messages.size(), c.shown ? 2u : 0u) << c.scheme;
+    }
+}
+
+TEST_F(EndpointViewTest, HostileSchemeIsNeverShownWithTheShippingList) {
+    // "ep-url" goes unquoted into an attribute; the shipping scheme list keeps device-chosen
+    // schemes (and so quotes) out of the page.
+    EXPECT_EQ(Added("port=80&_dp_vers=1&scheme=x%22onmouseover=%22alert(1)"), "<nothing>");
+}
+
+TEST_F(EndpointViewTest, EndpointTagsAnswerTheirNamesOnly) {
+    SetTemplate(testing::Substitution("moniker", "quote=html") + testing::Text("|") +
+                testing::If("is-class", "class=printer", testing::Text("printer")) +
+                testing::Text("|") + testing::Substitution("ep-url", "trim-rear=&trunc=7") +
+                testing::Text("|") + testing::Substitution("attr-val", "name=descr"));
+    auto view = View("port=80&_dp_vers=1&class=camera&class=printer&descr=d");
+    EXPECT_EQ(std::string(view->RenderEndpoint().get()),
+              std::string(view->elementId) + "|printer|http://|d");
+    auto other = View("port=80&_dp_vers=1&class=Printer&descr=d");
+    EXPECT_EQ(std::string(other->RenderEndpoint().get()),
+              std::string(other->elementId) + "||http://|d");
+
+    // Templates that end the render: nothing is posted.
+    const std::string failing[] = {
+        testing::If("is-class", "", testing::Text("x")),   // no "class" argument
+        testing::Substitution("icon-url"),                 // no icon attributes
+        testing::Substitution("moniker2"),                 // no scope answers
+        testing::Substitution("Moniker"),                  //
+        testing::Substitution("have-icon"),                // a test used as a substitution
+        testing::If("moniker", "", testing::Text("x")),    // a value used as a test
+        testing::Substitution("attr-val", "name=missing"), // no value, no default
+        std::string("\x07\x00\x00", 3),                    // damaged data
+    };
+    for (const std::string& bytes : failing) {
+        SetTemplate(bytes);
+        EXPECT_EQ(Added("port=80&_dp_vers=1&class=printer"), "<nothing>");
+    }
+    content.resources.erase({"TEMPLATE", "BODY"});
+    EXPECT_EQ(Added("port=80&_dp_vers=1"), "<nothing>");
+    SetTemplate(std::string(1, '\0'));
+    EXPECT_EQ(Added("port=80&_dp_vers=1"), "<nothing>") << "a template that writes nothing";
+}
+
+TEST_F(EndpointViewTest, InvalidUtf8FromDevicesIsReplaced) {
+    std::string html = Added("port=80&_dp_vers=1&descr=caf%E9+%C3%A9+%F0%9F%98%80+%ED%A0%80");
+    EXPECT_NE(html.find("<td>caf\xEF\xBF\xBD \xC3\xA9 \xF0\x9F\x98\x80 "
+                        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD</td>"),
+              std::string::npos)
+        << html;
+}
+
+TEST_F(EndpointViewTest, ElementIdsAreShortUniqueAndCountTheViews) {
+    const std::regex form("ep_[0-9A-F]{8}_[0-9A-F]+");
+    std::set<std::string> ids;
+    uint32_t first = ViewSequence();
+    for (uint32_t i = 0; i < 20; ++i) {
+        // Each view is destroyed before the next, which may take its memory.
+        auto view = View("port=80&_dp_vers=1");
+        std::string id = view->elementId;
+        EXPECT_LE(id.size(), 20u);
+        EXPECT_TRUE(std::regex_match(id, form)) << id;
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "_%X", first + i);
+        EXPECT_EQ(id.substr(id.rfind('_')), tail);
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 20u);
+}
+
+TEST(ClientDiscoverer, MessageSequenceOfOneEndpoint) {
+    testing::TestContent content;
+    content.CopyFrom(GetProgramContent());
+    ContentStore store(content.Build());
+    FakePoster poster;
+    ClientDiscoverer discoverer(ShippingDiscoveryDefaults(), store, poster);
+
+    AttrList answer = Attributes("port=80&_dp_vers=1&descr=One");
+    Endpoint* endpoint = discoverer.CreateEndpoint(DeviceAddress(), 80, answer);
+    ASSERT_NE(endpoint, nullptr);
+    EXPECT_EQ(answer, nullptr) << "the view took the list over";
+    std::string id = static_cast<EndpointView*>(endpoint)->elementId;
+    endpoint->OnAdded();
+
+    AttrList same = Attributes("port=80&_dp_vers=1&descr=One");
+    endpoint->UpdateAttributes(same);
+    ASSERT_NE(same, nullptr) << "an equal answer stays with the caller";
+    AttrListFree(same);
+    AttrList changed = Attributes("port=80&_dp_vers=1&descr=Two");
+    endpoint->UpdateAttributes(changed);
+    EXPECT_EQ(changed, nullptr);
+    discoverer.OnEndpointExpired(endpoint);
+
+    const std::string url = "http://192.168.1.20/";
+    std::vector<WindowMessage> expected = {
+        {WMU_EP_ADDED, id, Fragment(url, url, "One", {})},
+        {WMU_EP_CHANGED, id, Fragment(url, url, "Two", {})},
+        {WMU_EP_REMOVED, "", id},
+    };
+    ASSERT_EQ(poster.messages.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(poster.messages[i].message, expected[i].message) << i;
+        EXPECT_EQ(poster.messages[i].wParam, expected[i].wParam) << i;
+        EXPECT_EQ(poster.messages[i].lParam, expected[i].lParam) << i;
+    }
+
+    // Discarded endpoints go silently; a hidden one still posts its removal on expiry.
+    AttrList quiet = Attributes("port=80&_dp_vers=1");
+    discoverer.DiscardEndpoint(discoverer.CreateEndpoint(DeviceAddress(), 80, quiet));
+    discoverer.DiscardEndpoint(nullptr);
+    AttrList ftp = Attributes("port=21&_dp_vers=1&scheme=ftp");
+    Endpoint* hidden = discoverer.CreateEndpoint(DeviceAddress(), 21, ftp);
+    hidden->OnAdded();
+    std::string hiddenId = static_cast<EndpointView*>(hidden)->elementId;
+    discoverer.OnEndpointExpired(hidden);
+    ASSERT_EQ(poster.messages.size(), 4u);
+    EXPECT_EQ(poster.messages[3].message, WMU_EP_REMOVED);
+    EXPECT_EQ(poster.messages[3].lParam, hiddenId);
+}
+
+TEST(ClientDiscoverer, FailedPostLeavesTheMessageWithTheSenderAndTheViewWorking) {
+    testing::TestContent content;
+    content.CopyFrom(GetProgramContent());
+    ContentStore store(content.Build());
+    FakePoster poster;
+    poster.accept = false;
+    ClientDiscoverer discoverer(ShippingDiscoveryDefaults(), store, poster);
+    AttrList answer = Attributes("port=80&_dp_vers=1");
+    Endpoint* endpoint = discoverer.CreateEndpoint(DeviceAddress(), 80, answer);
+    endpoint->OnAdded();
+    EXPECT_EQ(poster.attempts, 1);
+    poster.accept = true;
+    AttrList changed = Attributes("port=80&_dp_vers=1&descr=x");
+    endpoint->UpdateAttributes(changed);
+    ASSERT_EQ(poster.messages.size(), 1u);
+    EXPECT_EQ(poster.messages[0].message, WMU_EP_CHANGED);
+    poster.accept = false;
+    discoverer.OnEndpointExpired(endpoint); // posts in vain, destroys all the same
+    EXPECT_EQ(poster.attempts, 3);
+}
+
+} // namespace
+} // namespace orvdsc
