@@ -10,6 +10,8 @@
 #include "discovery/client/WindowMessages.h"
 #include "discovery/client/WindowServices.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,13 +30,20 @@ class FakePoster : public WindowMessagePoster {
             return false;
         messages.push_back(std::move(message));
         message = WindowMessage{};
+        posted.notify_all();
         return true;
+    }
+    // Waits until `count` messages were taken or `timeout` passed; true when they were.
+    bool WaitFor(std::size_t count, std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return posted.wait_for(lock, timeout, [&] { return messages.size() >= count; });
     }
     std::vector<WindowMessage> Taken() {
         std::lock_guard<std::mutex> lock(mutex);
         return messages;
     }
     std::mutex mutex;
+    std::condition_variable posted;
     bool accept = true;
     int attempts = 0;
     std::vector<WindowMessage> messages;

@@ -1,0 +1,106 @@
+// The program's discovery wired to its content: a loopback-only configuration from the content
+// finds a device answering on 127.0.0.1, and the view's message reaches the poster. Real
+// sockets, loopback only.
+
+#include "discovery/client/ClientDiscovery.h"
+#include "ClientFakes.h"
+#include "discovery/client/ContentStore.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace orvdsc {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A device on 127.0.0.1 at a port the system chooses.
+class LoopbackDevice {
+  public:
+    LoopbackDevice() {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~LoopbackDevice() { close(fd); }
+    // The next query within `timeout`, with the sender's address; empty when none came.
+    std::string ReceiveQuery(std::chrono::milliseconds timeout, sockaddr_in& from) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(timeout.count())) != 1)
+            return {};
+        char buffer[2048];
+        socklen_t length = sizeof from;
+        ssize_t n =
+            recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    }
+    void Answer(const sockaddr_in& to, const std::string& fields) {
+        std::string datagram = "ORVP" + fields;
+        sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to);
+    }
+    int fd = -1;
+    uint16_t port = 0;
+};
+
+TEST(ClientDiscovery, ContentConfiguredDiscoveryPostsTheDevice) {
+    LoopbackDevice device;
+    ASSERT_NE(device.port, 0);
+    const char* const options[] = {"bind:127.0.0.1", nullptr};
+    const DiscoveryConfig loopback = {device.port, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};
+    testing::TestContent content;
+    content.CopyFrom(GetProgramContent());
+    content.discovery = &loopback;
+    ContentStore store(content.Build());
+    testing::FakePoster poster;
+    ClientDiscovery discovery(store, poster);
+    ASSERT_TRUE(discovery.InitSockets());
+    ASSERT_TRUE(discovery.StartDiscovery());
+    EXPECT_TRUE(discovery.StartDiscovery()) << "a running discovery reports success";
+
+    sockaddr_in from{};
+    std::string query = device.ReceiveQuery(5000ms, from);
+    ASSERT_EQ(query.substr(0, 4), "ORVQ");
+    EXPECT_NE(query.find("%5Fresp%5Fport="), std::string::npos) << query;
+    EXPECT_EQ(ntohl(from.sin_addr.s_addr), INADDR_LOOPBACK);
+    device.Answer(from, "port=8080&_dp_vers=1&descr=Loop+device");
+
+    ASSERT_TRUE(poster.WaitFor(1, 5000ms));
+    discovery.StopDiscovery();
+    discovery.StopDiscovery();
+    std::vector<WindowMessage> taken = poster.Taken();
+    ASSERT_EQ(taken.size(), 1u) << "discarded endpoints post nothing at the stop";
+    EXPECT_EQ(taken[0].message, WMU_EP_ADDED);
+    EXPECT_NE(taken[0].lParam.find("orvdsc:open,http://127.0.0.1:8080/"), std::string::npos);
+    EXPECT_NE(taken[0].lParam.find("<td>Loop device</td>"), std::string::npos);
+}
+
+TEST(ClientDiscovery, MalformedClassListKeepsDiscoveryFromStarting) {
+    const char* const options[] = {"bind:127.0.0.1", nullptr};
+    const DiscoveryConfig loopback = {9, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};
+    testing::TestContent content;
+    content.discovery = &loopback;
+    content.SetResource("LIST", "CLASS", "printer");
+    ContentStore store(content.Build());
+    testing::FakePoster poster;
+    ClientDiscovery discovery(store, poster);
+    EXPECT_FALSE(discovery.StartDiscovery());
+    discovery.StopDiscovery();
+}
+
+} // namespace
+} // namespace orvdsc
