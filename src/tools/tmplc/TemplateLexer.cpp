@@ -1,6 +1,7 @@
 #include "tools/tmplc/TemplateLexer.h"
 
 #include "tools/tmplc/ByteEscape.h"
+#include "tools/tmplc/QuotedText.h"
 
 #include <utility>
 
@@ -10,19 +11,6 @@ namespace {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 struct Word {
@@ -99,62 +87,9 @@ bool TemplateLexer::LexComment(size_t start, size_t bodyStart, CompileError& err
 bool TemplateLexer::LexQuoted(size_t start, size_t quoteStart, std::vector<TemplateToken>& tokens,
                               CompileError& error) {
     std::string text;
-    size_t i = quoteStart + 1;
-    for (;;) {
-        if (i >= source_.size() || source_[i] == '\n') {
-            error = {start, "unterminated quoted text: no closing '\"' on the same line"};
-            return false;
-        }
-        char c = source_[i];
-        if (c == '"') {
-            ++i;
-            break;
-        }
-        if (c == '\0') {
-            error = {i, "a NUL byte cannot be part of the text"};
-            return false;
-        }
-        if (c != '\\') {
-            text += c;
-            ++i;
-            continue;
-        }
-        char e = i + 1 < source_.size() ? source_[i + 1] : '\0';
-        switch (e) {
-        case 'n':
-            text += '\n';
-            break;
-        case 'r':
-            text += '\r';
-            break;
-        case 't':
-            text += '\t';
-            break;
-        case '\\':
-        case '"':
-            text += e;
-            break;
-        case 'x': {
-            int high = i + 2 < source_.size() ? HexValue(source_[i + 2]) : -1;
-            int low = i + 3 < source_.size() ? HexValue(source_[i + 3]) : -1;
-            if (high < 0 || low < 0) {
-                error = {i, "'\\x' must be followed by two hex digits"};
-                return false;
-            }
-            if (high == 0 && low == 0) {
-                error = {i, "a NUL byte cannot be part of the text"};
-                return false;
-            }
-            text += static_cast<char>(high * 16 + low);
-            i += 2;
-            break;
-        }
-        default:
-            error = {i, "unknown escape " + QuoteForMessage(source_.substr(i, 2)) +
-                            " in quoted text; use \\n, \\r, \\t, \\\\, \\\" or \\xHH"};
-            return false;
-        }
-        i += 2;
+    size_t i = 0;
+    if (!DecodeQuotedText(source_, start, quoteStart, text, i, error)) {
+        return false;
     }
     while (i < source_.size() && IsBlank(source_[i])) {
         ++i;
