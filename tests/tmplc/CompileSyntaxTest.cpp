@@ -63,6 +63,8 @@ TEST(CompileSyntax, EachFeatureBecomesItsRecords) {
         {"~}} drops exactly one line feed", "{{#if t ~}}\nb\n{{/if~}}\n\nc",
          HexBytes("04 08 00 01") + "t" + HexBytes("01 02 00") + "b\n" + HexBytes("00 01 02 00") +
              "\nc" + HexBytes("00")},
+        {"~ }} after quoted text and comments drops a line feed too", "{{\"q\" ~ }}\n{{! c ~ }}\nc",
+         HexBytes("01 02 00") + "qc" + HexBytes("00")},
         {"~}} drops a CR LF as one line feed", "{{x ~}}\r\nc",
          HexBytes("02 02 00 01") + "x" + HexBytes("01 01 00") + "c" + HexBytes("00")},
         {"comments vanish and the text around them joins", "a{{! x {{y\n z }}b",

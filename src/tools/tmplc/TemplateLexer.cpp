@@ -79,7 +79,11 @@ bool TemplateLexer::LexComment(size_t start, size_t bodyStart, CompileError& err
         error = {start, "unterminated comment: '{{!' without a closing '}}'"};
         return false;
     }
-    bool trims = close > bodyStart && source_[close - 1] == '~';
+    size_t last = close;
+    while (last > bodyStart && IsBlank(source_[last - 1])) {
+        --last;
+    }
+    bool trims = last > bodyStart && source_[last - 1] == '~';
     pos_ = AfterClose(close, trims);
     return true;
 }
@@ -97,6 +101,9 @@ bool TemplateLexer::LexQuoted(size_t start, size_t quoteStart, std::vector<Templ
     bool trims = i < source_.size() && source_[i] == '~';
     if (trims) {
         ++i;
+        while (i < source_.size() && IsBlank(source_[i])) {
+            ++i;
+        }
     }
     if (source_.substr(i, 2) != "}}") {
         error = {i, "expected '}}' after the quoted text"};
