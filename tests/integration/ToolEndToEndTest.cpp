@@ -1,0 +1,94 @@
+// The scanner and the responder daemon as the user runs them, over loopback.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <string>
+
+#include "integration/ChildProcess.h"
+#include "integration/LoopbackRig.h"
+#include "text/Status.h"
+
+namespace orvdsc::test {
+namespace {
+
+std::vector<std::string> ScanCommand(uint16_t queryPort, std::vector<std::string> extra) {
+    std::vector<std::string> argv = {
+        ToolPath("orvdsc-scan"),   "--query-address", "127.0.0.1", "--query-port",
+        std::to_string(queryPort), "--response-port", "0",         "--option",
+        "bind:127.0.0.1",          "--interval",      "1"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return argv;
+}
+
+TEST(ToolEndToEnd, ScannerPrintsJsonLinesForAddedAndRemovedDevices) {
+    auto devices = std::make_unique<ResponderThread>(std::vector<std::string>{
+        "port=8080&scheme=https&descr=Lab%20printer&class=printer", "port=80"});
+    ASSERT_EQ(devices->openStatus, ST_OK);
+    ChildProcess scan(ScanCommand(devices->responder.QueryPort(),
+                                  {"--expiry", "1", "--timeout", "30", "--json"}));
+    std::set<std::string> added;
+    std::string line;
+    while (added.size() < 2 && scan.ReadLine(line)) {
+        added.insert(line);
+    }
+    EXPECT_EQ(added, (std::set<std::string>{
+                         "{\"event\":\"added\",\"address\":\"127.0.0.1\",\"port\":8080,\"url\":"
+                         "\"https://127.0.0.1:8080/\",\"attributes\":[[\"port\",\"8080\"],"
+                         "[\"scheme\",\"https\"],[\"descr\",\"Lab printer\"],[\"class\","
+                         "\"printer\"],[\"_dp_vers\",\"1\"]]}",
+                         "{\"event\":\"added\",\"address\":\"127.0.0.1\",\"port\":80,\"url\":"
+                         "\"http://127.0.0.1/\",\"attributes\":[[\"port\",\"80\"],[\"_dp_vers\","
+                         "\"1\"]]}"}));
+    devices.reset(); // silence: both expire
+    int removed = 0;
+    while (removed < 2 && scan.ReadLine(line)) {
+        removed += line.rfind("{\"event\":\"removed\",\"address\":\"127.0.0.1\"", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(removed, 2);
+    scan.Signal(SIGINT);
+    EXPECT_EQ(scan.Wait(), 0);
+}
+
+TEST(ToolEndToEnd, ScannerEndsWithZeroAfterItsTimeOutAndTwoForBadOptions) {
+    ResponderThread devices({"port=8080"});
+    ChildProcess scan(ScanCommand(devices.responder.QueryPort(), {"--timeout", "0.5"}));
+    std::string heading;
+    ASSERT_TRUE(scan.ReadLine(heading));
+    EXPECT_EQ(heading.rfind("EVENT", 0), 0u);
+    EXPECT_EQ(scan.Wait(), 0);
+
+    ChildProcess bad({ToolPath("orvdsc-scan"), "--interval", "soon"});
+    EXPECT_EQ(bad.Wait(), 2);
+}
+
+TEST(ToolEndToEnd, ResponderDaemonAnswersTheScannerAndStopsOnSigterm) {
+    ChildProcess daemon({ToolPath("orvdsc-responder"), "--listen", "127.0.0.1", "--no-group",
+                         "--query-port", "0", "--device", "port=9000&class=camera", "--generate",
+                         "3", "--generate-port-base", "9100", "--source", "127.0.0.2"});
+    std::string ready;
+    ASSERT_TRUE(daemon.ReadLine(ready));
+    ASSERT_EQ(ready.rfind("ready port=", 0), 0u) << ready;
+    uint16_t port = static_cast<uint16_t>(std::stoi(ready.substr(11)));
+    EXPECT_NE(ready.find("devices=4"), std::string::npos);
+
+    ChildProcess scan(ScanCommand(port, {"--timeout", "30", "--json"}));
+    std::set<std::string> found;
+    std::string line;
+    while (found.size() < 4 && scan.ReadLine(line)) {
+        auto url = line.find("\"url\":\"");
+        found.insert(line.substr(url + 7, line.find('"', url + 7) - url - 7));
+    }
+    EXPECT_EQ(found, (std::set<std::string>{"http://127.0.0.2:9000/", "http://127.0.0.2:9100/",
+                                            "http://127.0.0.2:9101/", "http://127.0.0.2:9102/"}));
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(), 0);
+    scan.Signal(SIGTERM);
+    EXPECT_EQ(scan.Wait(), 0);
+
+    ChildProcess bad({ToolPath("orvdsc-responder"), "--device", "descr=no%20port"});
+    EXPECT_EQ(bad.Wait(), 2);
+}
+
+} // namespace
+} // namespace orvdsc::test
