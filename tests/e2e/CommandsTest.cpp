@@ -1,0 +1,129 @@
+#include "WindowFixture.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+// The commands of the window as a user reaches them: the right-click menu, the keys and the
+// About box, acted out with xdotool on the test's X display.
+namespace orvdsc::e2e {
+namespace {
+
+// The labels of the popup menu that is open now ("-" for a separator), or empty.
+std::vector<std::string> OpenMenuLabels() {
+    std::vector<std::string> labels;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* top = GTK_WIDGET(node->data);
+        GtkWidget* child = GTK_IS_BIN(top) ? gtk_bin_get_child(GTK_BIN(top)) : nullptr;
+        if (!gtk_widget_get_visible(top) || child == nullptr || !GTK_IS_MENU(child)) {
+            continue;
+        }
+        GList* items = gtk_container_get_children(GTK_CONTAINER(child));
+        for (GList* item = items; item != nullptr; item = item->next) {
+            if (!gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+                continue;
+            }
+            if (GTK_IS_SEPARATOR_MENU_ITEM(item->data)) {
+                labels.emplace_back("-");
+            } else if (GTK_IS_MENU_ITEM(item->data)) {
+                const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
+                labels.emplace_back(label != nullptr ? label : "?");
+            }
+        }
+        g_list_free(items);
+    }
+    g_list_free(toplevels);
+    return labels;
+}
+
+std::string Xdotool(unsigned long window, const std::string& actions) {
+    return "xdotool mousemove --window " + std::to_string(window) + " 300 300 " + actions +
+           " >/dev/null 2>&1";
+}
+
+class Commands : public WindowFixture {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        WaitForStartPage();
+        xid = XWindowOf(app->Window()->Window());
+        ASSERT_NE(xid, 0u);
+        ASSERT_TRUE(RunUntil(
+            [this] { return gtk_widget_get_mapped(GTK_WIDGET(app->Window()->Window())); }, 5000));
+    }
+    unsigned long xid = 0;
+};
+
+TEST_F(Commands, RightClickShowsExactlyTheProgramsMenu) {
+    ASSERT_EQ(Shell(Xdotool(xid, "click 3")), 0);
+    std::vector<std::string> labels;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            labels = OpenMenuLabels();
+            return !labels.empty();
+        },
+        5000));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Copy", "Select All", "-", "Find...", "Print...",
+                                                "Print Preview...", "-", "About..."}));
+    RunFor(300);
+    Screenshot(std::string(ORVDSC_E2E_ARTIFACTS) + "/context-menu.png");
+    Shell("xdotool key Escape >/dev/null 2>&1");
+    RunUntil([] { return OpenMenuLabels().empty(); }, 3000);
+}
+
+TEST_F(Commands, KeysRunFindAndSelectAll) {
+    ASSERT_EQ(Shell(Xdotool(xid, "click 1")), 0);
+    RunFor(200);
+    ASSERT_EQ(Shell(Xdotool(xid, "key ctrl+a")), 0);
+    EXPECT_EQ(WaitForValue(View(), "String(getSelection().toString().includes('Searching'))",
+                           "true", 3000),
+              "true");
+    ASSERT_EQ(Shell(Xdotool(xid, "key ctrl+f")), 0);
+    EXPECT_TRUE(RunUntil([this] { return app->Window()->Finder().IsOpen(); }, 3000));
+    ASSERT_EQ(Shell(Xdotool(xid, "type Searching")), 0);
+    RunFor(300);
+    ASSERT_EQ(Shell(Xdotool(xid, "key Escape")), 0);
+    EXPECT_TRUE(RunUntil([this] { return !app->Window()->Finder().IsOpen(); }, 3000));
+}
+
+TEST_F(Commands, AboutClosesOnlyThroughOk) {
+    g_action_group_activate_action(G_ACTION_GROUP(app->Window()->Actions()), "about", nullptr);
+    ASSERT_TRUE(RunUntil([this] { return app->About()->Dialog() != nullptr; }, 3000));
+    GtkWidget* dialog = app->About()->Dialog();
+    ASSERT_TRUE(RunUntil([dialog] { return gtk_widget_get_mapped(dialog) != FALSE; }, 3000));
+    // Escape (the dialog's close key binding) and the close box leave it open.
+    g_signal_emit_by_name(dialog, "close");
+    gtk_window_close(GTK_WINDOW(dialog));
+    RunFor(300);
+    EXPECT_EQ(app->About()->Dialog(), dialog);
+    // Enter presses the default button, OK, and closes it.
+    const unsigned long box = XWindowOf(dialog);
+    ASSERT_EQ(Shell("xdotool mousemove --window " + std::to_string(box) +
+                    " 20 20 key Return >/dev/null 2>&1"),
+              0);
+    EXPECT_TRUE(RunUntil([this] { return app->About()->Dialog() == nullptr; }, 3000));
+}
+
+TEST_F(Commands, PrintPreviewOpensAPdfOfThePage) {
+    const std::size_t before = defaultHandler->Received().size();
+    g_action_group_activate_action(G_ACTION_GROUP(app->Window()->Actions()), "print-preview",
+                                   nullptr);
+    ASSERT_TRUE(RunUntil([&] { return defaultHandler->Received().size() > before; }, 20000));
+    const std::string uri = defaultHandler->Received().back();
+    // The handler gets a local file as its path or as a file URI.
+    char* path = uri.rfind('/', 0) == 0 ? g_strdup(uri.c_str())
+                                        : g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    ASSERT_NE(path, nullptr) << uri;
+    gchar* bytes = nullptr;
+    gsize length = 0;
+    EXPECT_TRUE(g_file_get_contents(path, &bytes, &length, nullptr));
+    EXPECT_TRUE(length > 4 && std::string(bytes, 4) == "%PDF");
+    g_free(bytes);
+    g_free(path);
+}
+
+} // namespace
+} // namespace orvdsc::e2e
