@@ -1,0 +1,152 @@
+#include "E2eSupport.h"
+#include "discovery/client/gtk/InstanceChannel.h"
+#include "discovery/client/gtk/ShellApplication.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The program as processes: exit statuses of the start-up failures and the single-instance
+// policies between two instances of the same user, through the executables of test variants.
+namespace orvdsc::e2e {
+namespace {
+
+// A child process whose end is watched on the main loop.
+class Child {
+  public:
+    explicit Child(std::vector<std::string> command) {
+        std::vector<char*> argv;
+        for (std::string& word : command) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        int out = -1;
+        started = g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                                           nullptr, nullptr, &pid, nullptr, &out, nullptr, nullptr);
+        if (started) {
+            output = out;
+            g_child_watch_add(pid, OnExit, this);
+        }
+    }
+    ~Child() {
+        if (started && !status) {
+            kill(pid, SIGKILL);
+            RunUntil([this] { return status.has_value(); }, 5000);
+        }
+        if (output >= 0) {
+            close(output);
+        }
+    }
+    // Waits for the first line on the child's stdout.
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (read(output, &c, 1) == 1 && c != '\n') {
+            line.push_back(c);
+        }
+        return line;
+    }
+    bool WaitForExit(int timeoutMs) {
+        return RunUntil([this] { return status.has_value(); }, timeoutMs);
+    }
+    // The exit status (0-255), or -1 when it ended by a signal.
+    int ExitStatus() const { return *status; }
+    bool Running() const { return started && !status; }
+    GPid Pid() const { return pid; }
+    bool started = false;
+
+  private:
+    static void OnExit(GPid child, gint waitStatus, gpointer data) {
+        auto* self = static_cast<Child*>(data);
+        self->status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+        g_spawn_close_pid(child);
+    }
+    GPid pid = 0;
+    int output = -1;
+    std::optional<int> status;
+};
+
+InstanceChannel::Answer Query() {
+    InstanceChannel channel(ShellApplication::CLASS_NAME);
+    return channel.QueryPrevious();
+}
+
+bool WaitForWindow() {
+    return RunUntil([] { return Query() == InstanceChannel::Answer::HasWindow; }, 15000);
+}
+
+TEST(Process, StartUpFailuresEndWithTheirQuitCodes) {
+    struct Case {
+        const char* program;
+        int status;
+    } cases[] = {{ORVDSC_E2E_NO_START, 255}, {ORVDSC_E2E_BAD_START, 254}};
+    for (const Case& c : cases) {
+        Child child({c.program});
+        ASSERT_TRUE(child.started) << c.program;
+        ASSERT_TRUE(child.WaitForExit(20000)) << c.program;
+        EXPECT_EQ(child.ExitStatus(), c.status) << c.program;
+    }
+}
+
+TEST(Process, SecondInstanceClosesTheFirstAndGoesOn) {
+    Child first({ORVDSC_E2E_CLOSE_PREVIOUS});
+    ASSERT_TRUE(first.started);
+    ASSERT_TRUE(WaitForWindow());
+    Child second({ORVDSC_E2E_CLOSE_PREVIOUS});
+    ASSERT_TRUE(first.WaitForExit(10000));
+    EXPECT_EQ(first.ExitStatus(), 0);
+    // The second one runs on with its window, and closes in turn when asked.
+    ASSERT_TRUE(WaitForWindow());
+    EXPECT_TRUE(second.Running());
+    InstanceChannel channel(ShellApplication::CLASS_NAME);
+    EXPECT_EQ(channel.ClosePrevious(5000), InstanceChannel::Answer::Ended);
+    ASSERT_TRUE(second.WaitForExit(5000));
+    EXPECT_EQ(second.ExitStatus(), 0);
+}
+
+TEST(Process, SecondInstanceShowsTheFirstAndEnds) {
+    Child first({ORVDSC_E2E_SHOW_PREVIOUS});
+    ASSERT_TRUE(first.started);
+    ASSERT_TRUE(WaitForWindow());
+    Child second({ORVDSC_E2E_SHOW_PREVIOUS});
+    ASSERT_TRUE(second.WaitForExit(10000));
+    EXPECT_EQ(second.ExitStatus(), 0);
+    EXPECT_TRUE(first.Running());
+    InstanceChannel channel(ShellApplication::CLASS_NAME);
+    EXPECT_EQ(channel.ClosePrevious(5000), InstanceChannel::Answer::Ended);
+    ASSERT_TRUE(first.WaitForExit(5000));
+    EXPECT_EQ(first.ExitStatus(), 0);
+}
+
+TEST(Process, ClosingWaitsOneSecondForThePreviousInstanceToEnd) {
+    Child peer({ORVDSC_E2E_INSTANCE_PEER, "linger"});
+    ASSERT_TRUE(peer.started);
+    ASSERT_EQ(peer.ReadLine(), "ready");
+    InstanceChannel channel(ShellApplication::CLASS_NAME);
+    const gint64 start = g_get_monotonic_time();
+    EXPECT_EQ(channel.ClosePrevious(1000), InstanceChannel::Answer::StillRunning);
+    const gint64 waited = (g_get_monotonic_time() - start) / 1000;
+    EXPECT_GE(waited, 990);
+    EXPECT_LT(waited, 3000);
+    kill(peer.Pid(), SIGTERM);
+    ASSERT_TRUE(peer.WaitForExit(5000));
+}
+
+TEST(Process, NameHeldByAnotherUserIsNoPreviousInstance) {
+    if (getuid() != 0) {
+        GTEST_SKIP() << "needs root to run the squatting peer as another user";
+    }
+    Child squatter({ORVDSC_E2E_INSTANCE_PEER, "foreign"});
+    ASSERT_TRUE(squatter.started);
+    ASSERT_EQ(squatter.ReadLine(), "ready");
+    InstanceChannel channel(ShellApplication::CLASS_NAME);
+    EXPECT_EQ(channel.QueryPrevious(), InstanceChannel::Answer::NoPrevious);
+    EXPECT_EQ(channel.ClosePrevious(1000), InstanceChannel::Answer::NoPrevious);
+    EXPECT_EQ(channel.ShowPrevious(1), InstanceChannel::Answer::NoPrevious);
+}
+
+} // namespace
+} // namespace orvdsc::e2e
