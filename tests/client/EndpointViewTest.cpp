@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <set>
 
 namespace orvdsc {
@@ -212,7 +211,17 @@ TEST_F(EndpointViewTest, InvalidUtf8FromDevicesIsReplaced) {
 }
 
 TEST_F(EndpointViewTest, ElementIdsAreShortUniqueAndCountTheViews) {
-    const std::regex form("ep_[0-9A-F]{8}_[0-9A-F]+");
+    // "ep_", eight upper-case hex digits, "_", at least one upper-case hex digit.
+    auto wellFormed = [](const std::string& id) {
+        auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+        if (id.size() < 13 || id.compare(0, 3, "ep_") != 0 || id[11] != '_')
+            return false;
+        for (std::size_t i = 3; i < id.size(); ++i) {
+            if (i != 11 && !hex(id[i]))
+                return false;
+        }
+        return true;
+    };
     std::set<std::string> ids;
     uint32_t first = ViewSequence();
     for (uint32_t i = 0; i < 20; ++i) {
@@ -220,7 +229,7 @@ TEST_F(EndpointViewTest, ElementIdsAreShortUniqueAndCountTheViews) {
         auto view = View("port=80&_dp_vers=1");
         std::string id = view->elementId;
         EXPECT_LE(id.size(), 20u);
-        EXPECT_TRUE(std::regex_match(id, form)) << id;
+        EXPECT_TRUE(wellFormed(id)) << id;
         char tail[16];
         std::snprintf(tail, sizeof tail, "_%X", first + i);
         EXPECT_EQ(id.substr(id.rfind('_')), tail);
