@@ -102,5 +102,28 @@ TEST(ClientDiscovery, MalformedClassListKeepsDiscoveryFromStarting) {
     discovery.StopDiscovery();
 }
 
+TEST(ClientDiscovery, StringsAndClassListOfTheContentOverrideTheDefaults) {
+    const char* const options[] = {"bind:127.0.0.1", nullptr};
+    const DiscoveryConfig loopback = {9, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};
+    testing::TestContent content;
+    content.discovery = &loopback;
+    content.SetString(21, "0x10");
+    content.SetString(22, "abc");
+    content.SetResource("list", "class", std::string("printer\0camera\0", 15));
+    ContentStore store(content.Build());
+    testing::FakePoster poster;
+    ClientDiscovery discovery(store, poster);
+    ASSERT_TRUE(discovery.StartDiscovery());
+    const DiscoveryConfig& working = WorkingDiscoveryConfig();
+    EXPECT_EQ(working.queryInterval, 16u);
+    EXPECT_EQ(working.expirySeconds, 0u);
+    ASSERT_NE(working.classes, nullptr);
+    EXPECT_STREQ(working.classes[0], "printer");
+    EXPECT_STREQ(working.classes[1], "camera");
+    EXPECT_EQ(working.classes[2], nullptr);
+    EXPECT_EQ(working.queryPort, 9);
+    discovery.StopDiscovery();
+}
+
 } // namespace
 } // namespace orvdsc
