@@ -1,0 +1,218 @@
+#include "E2eSupport.h"
+#include "discovery/client/InstancePolicy.h"
+#include "discovery/client/WindowMessages.h"
+#include "discovery/client/gtk/ShellApplication.h"
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+// The window over the loopback content (queries to 127.0.0.1:41176 every second), devices
+// answering from a responder on loopback. Run under xvfb-run; each figure is wall-clock time
+// measured around the real main loop.
+namespace orvdsc::e2e {
+namespace {
+
+constexpr char ENDPOINT_COUNT[] = "document.querySelectorAll('body > div[id^=\"ep_\"]').length";
+
+int EndpointCount(WebKitWebView* view) {
+    return std::atoi(Evaluate(view, ENDPOINT_COUNT).value_or("-1").c_str());
+}
+
+bool PageReady(ShellApplication& app) {
+    const char* uri = webkit_web_view_get_uri(app.Window()->View());
+    return uri != nullptr && std::strcmp(uri, "orvdsc:root") == 0 &&
+           !webkit_web_view_is_loading(app.Window()->View());
+}
+
+// Resident memory of this process (the window's UI process), in MiB.
+double ResidentMiB(const char* status = "/proc/self/status") {
+    std::ifstream in(status);
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kib = 0;
+            in >> kib;
+            return kib / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Records the longest gap between dispatches of a 1 ms timer: how long the main loop was kept
+// from serving anything else.
+class StallProbe {
+  public:
+    StallProbe() : last(g_get_monotonic_time()) {
+        source = g_timeout_add_full(G_PRIORITY_HIGH, 1, Tick, this, nullptr);
+    }
+    ~StallProbe() { g_source_remove(source); }
+    double LongestMs() const { return static_cast<double>(longest) / 1000.0; }
+
+  private:
+    static gboolean Tick(gpointer data) {
+        auto* self = static_cast<StallProbe*>(data);
+        const gint64 now = g_get_monotonic_time();
+        self->longest = std::max(self->longest, now - self->last);
+        self->last = now;
+        return G_SOURCE_CONTINUE;
+    }
+    gint64 last;
+    gint64 longest = 0;
+    guint source = 0;
+};
+
+void BM_LaunchToFirstDevice(benchmark::State& state) {
+    LoopbackDevices devices(DeviceList{{"port=8080&descr=Bench%20device", "127.0.0.2"}});
+    if (devices.Start() != 0) {
+        state.SkipWithError("the responder could not start on loopback");
+        return;
+    }
+    for (auto _ : state) {
+        const gint64 start = g_get_monotonic_time();
+        auto app = std::make_unique<ShellApplication>(GetProgramContent());
+        if (!app->Start(nullptr, nullptr, SW_SHOWDEFAULT)) {
+            state.SkipWithError("the window did not start");
+            return;
+        }
+        WebKitWebView* view = app->Window()->View();
+        if (!RunUntil([&] { return EndpointCount(view) >= 1; }, 10000)) {
+            state.SkipWithError("no device within 10 s");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(g_get_monotonic_time() - start) / 1e6);
+        app.reset();
+    }
+}
+BENCHMARK(BM_LaunchToFirstDevice)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_ThousandDevicesTogether(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    DeviceList list;
+    for (int i = 0; i < count; ++i) {
+        list.emplace_back("port=" + std::to_string(10000 + i) + "&descr=Device%20" +
+                              std::to_string(i),
+                          "127.0.0.2");
+    }
+    double stall = 0;
+    double rss = 0;
+    for (auto _ : state) {
+        auto app = std::make_unique<ShellApplication>(GetProgramContent());
+        if (!app->Start(nullptr, nullptr, SW_SHOWDEFAULT) ||
+            !RunUntil([&] { return PageReady(*app); }, 10000)) {
+            state.SkipWithError("the window did not start");
+            return;
+        }
+        RunFor(300); // discovery has started
+        WebKitWebView* view = app->Window()->View();
+        LoopbackDevices devices(list);
+        StallProbe probe;
+        const gint64 start = g_get_monotonic_time();
+        if (devices.Start() != 0) {
+            state.SkipWithError("the responder could not start on loopback");
+            return;
+        }
+        gint64 lastPrint = 0;
+        if (!RunUntil(
+                [&] {
+                    const int seen = EndpointCount(view);
+                    if (g_getenv("BENCH_TRACE") && g_get_monotonic_time() - lastPrint > 100000) {
+                        lastPrint = g_get_monotonic_time();
+                        std::fprintf(stderr, "%6.0f ms: %d\n", (lastPrint - start) / 1000.0, seen);
+                    }
+                    return seen >= count;
+                },
+                20000)) {
+            state.SkipWithError("not all devices arrived within 20 s");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(g_get_monotonic_time() - start) / 1e6);
+        stall = std::max(stall, probe.LongestMs());
+        rss = std::max(rss, ResidentMiB());
+        devices.Stop();
+        app.reset();
+    }
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["ui_rss_MiB"] = rss;
+}
+
+// The window's own share of a burst: the worker posts `count` WMU_EP_ADDED messages with
+// fragments as the endpoint template renders them, all at once, from another thread; measured
+// until every element is in the live DOM.
+std::string Fragment(int i) {
+    const std::string url =
+        "http://10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + ":8080/";
+    return "<table border=\"0\" width=\"100%\"><tr><td>\n<h2><a href=\"orvdsc:open," + url + "\">" +
+           url +
+           "</a></h2>\n<table class=\"epattrs\">\n<tr><th>Description:</th><td>"
+           "Device " +
+           std::to_string(i) + "</td></tr>\n</table>\n</td>\n</tr></table>\n<hr>\n";
+}
+
+void BM_ThousandEndpointMessages(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double stall = 0;
+    double rss = 0;
+    int round = 0;
+    for (auto _ : state) {
+        auto app = std::make_unique<ShellApplication>(GetProgramContent());
+        if (!app->Start(nullptr, nullptr, SW_SHOWDEFAULT) ||
+            !RunUntil([&] { return PageReady(*app); }, 10000)) {
+            state.SkipWithError("the window did not start");
+            return;
+        }
+        RunFor(300);
+        WebKitWebView* view = app->Window()->View();
+        StallProbe probe;
+        const gint64 start = g_get_monotonic_time();
+        std::thread worker([&] {
+            for (int i = 0; i < count; ++i) {
+                WindowMessage added{WMU_EP_ADDED,
+                                    "ep_B" + std::to_string(round) + "_" + std::to_string(i),
+                                    Fragment(i)};
+                app->Poster().Post(added);
+            }
+        });
+        worker.join();
+        if (!RunUntil([&] { return EndpointCount(view) >= count; }, 20000)) {
+            state.SkipWithError("not all elements arrived within 20 s");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(g_get_monotonic_time() - start) / 1e6);
+        stall = std::max(stall, probe.LongestMs());
+        rss = std::max(rss, ResidentMiB());
+        ++round;
+        app.reset();
+    }
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["ui_rss_MiB"] = rss;
+}
+BENCHMARK(BM_ThousandEndpointMessages)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ThousandDevicesTogether)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace orvdsc::e2e
+
+int main(int argc, char** argv) {
+    g_setenv("NO_AT_BRIDGE", "1", TRUE);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
