@@ -1,4 +1,5 @@
 #include "E2eSupport.h"
+#include "discovery/client/InstancePolicy.h"
 #include "discovery/client/gtk/InstanceChannel.h"
 #include "discovery/client/gtk/ShellApplication.h"
 
@@ -12,6 +13,9 @@
 // The program as processes: exit statuses of the start-up failures and the single-instance
 // policies between two instances of the same user, through the executables of test variants.
 namespace orvdsc::e2e {
+
+extern FakeDefaultHandler* defaultHandler;
+
 namespace {
 
 // A child process whose end is watched on the main loop.
@@ -24,8 +28,10 @@ class Child {
         }
         argv.push_back(nullptr);
         int out = -1;
-        started = g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
-                                           nullptr, nullptr, &pid, nullptr, &out, nullptr, nullptr);
+        started = g_spawn_async_with_pipes(
+            nullptr, argv.data(), nullptr,
+            static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr,
+            nullptr, &pid, nullptr, &out, nullptr, nullptr);
         if (started) {
             output = out;
             g_child_watch_add(pid, OnExit, this);
@@ -146,6 +152,75 @@ TEST(Process, NameHeldByAnotherUserIsNoPreviousInstance) {
     EXPECT_EQ(channel.QueryPrevious(), InstanceChannel::Answer::NoPrevious);
     EXPECT_EQ(channel.ClosePrevious(1000), InstanceChannel::Answer::NoPrevious);
     EXPECT_EQ(channel.ShowPrevious(1), InstanceChannel::Answer::NoPrevious);
+}
+
+// The X window id of the toplevel whose title is exactly `title`, or empty.
+std::string FindWindowNamed(const std::string& title) {
+    std::string id;
+    gchar* out = nullptr;
+    gchar* errors = nullptr; // windows that vanish while being listed make X errors
+    const std::string command = "xdotool search --onlyvisible --name '^" + title + "$'";
+    if (g_spawn_command_line_sync(command.c_str(), &out, &errors, nullptr, nullptr) &&
+        out != nullptr) {
+        id = out;
+        id = id.substr(0, id.find('\n'));
+    }
+    g_free(out);
+    g_free(errors);
+    return id;
+}
+
+TEST(Process, DiscoveryThatCannotStartShowsItsBoxAndEndsWithMinusFour) {
+    Child program({ORVDSC_E2E_BAD_DISCOVERY});
+    ASSERT_TRUE(program.started);
+    std::string box;
+    ASSERT_TRUE(
+        RunUntil([&] { return !(box = FindWindowNamed("Failed to Start")).empty(); }, 15000));
+    EXPECT_TRUE(program.Running()) << "the box holds the program until it is answered";
+    ASSERT_EQ(Shell("xdotool mousemove --window " + box + " 10 10 key Return >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(program.WaitForExit(10000));
+    EXPECT_EQ(program.ExitStatus(), 252);
+}
+
+// The shipping executable with its shipping defaults (multicast on the default interface),
+// inside a private network namespace that holds it and one device; seen from outside as the
+// user sees it: the device's link shows up in the window, and clicking it reaches the default
+// handler with the device's URL.
+TEST(Process, ShippingProgramInAPrivateNamespaceShowsTheDevice) {
+    if (!NamespacesPermitted()) {
+        GTEST_SKIP() << "network namespaces are not permitted here; the shipping program is "
+                        "not run with its network defaults outside one";
+    }
+    const char* script = R"SH(
+        ip link set lo up && ip route add 224.0.0.0/4 dev lo src 127.0.0.1 || exit 3
+        "$0" --device 'port=8080&descr=Shipping%20device' --source 127.0.0.2 >/dev/null &
+        responder=$!
+        "$1" & program=$!
+        trap 'kill $program $responder' TERM
+        wait $program; status=$?
+        kill $responder; wait $responder
+        exit $status
+    )SH";
+    const std::size_t before = defaultHandler->Received().size();
+    Child program({"unshare", "-n", "sh", "-c", script, ORVDSC_E2E_RESPONDER, ORVDSC_E2E_SHIPPING});
+    ASSERT_TRUE(program.started);
+    std::string window;
+    ASSERT_TRUE(RunUntil(
+        [&] { return !(window = FindWindowNamed("Embedded Webserver Discovery")).empty(); },
+        15000));
+    // The first device's link heads the page once it is shown; until then the same place holds
+    // the searching text, where a click does nothing.
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            Shell("xdotool mousemove --window " + window + " 60 25 click 1 >/dev/null 2>&1");
+            RunFor(300);
+            return defaultHandler->Received().size() > before;
+        },
+        20000));
+    ASSERT_GT(defaultHandler->Received().size(), before);
+    EXPECT_EQ(defaultHandler->Received().back(), "http://127.0.0.2:8080/");
+    kill(program.Pid(), SIGTERM);
+    EXPECT_TRUE(program.WaitForExit(10000));
 }
 
 } // namespace
