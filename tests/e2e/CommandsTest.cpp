@@ -36,6 +36,41 @@ std::vector<std::string> OpenMenuLabels() {
     return labels;
 }
 
+// Activates the item `label` of the open popup menu, as a click on it does, and closes the
+// menu; false when no open menu has that item.
+bool ActivateMenuItem(const std::string& label) {
+    bool found = false;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr && !found; node = node->next) {
+        GtkWidget* top = GTK_WIDGET(node->data);
+        GtkWidget* child = GTK_IS_BIN(top) ? gtk_bin_get_child(GTK_BIN(top)) : nullptr;
+        if (!gtk_widget_get_visible(top) || child == nullptr || !GTK_IS_MENU(child)) {
+            continue;
+        }
+        GList* items = gtk_container_get_children(GTK_CONTAINER(child));
+        for (GList* item = items; item != nullptr; item = item->next) {
+            const char* text = GTK_IS_MENU_ITEM(item->data)
+                                   ? gtk_menu_item_get_label(GTK_MENU_ITEM(item->data))
+                                   : nullptr;
+            if (text != nullptr && label == text) {
+                gtk_menu_shell_activate_item(GTK_MENU_SHELL(child), GTK_WIDGET(item->data), TRUE);
+                found = true;
+                break;
+            }
+        }
+        g_list_free(items);
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+std::string ClipboardText() {
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string result = text != nullptr ? text : "";
+    g_free(text);
+    return result;
+}
+
 std::string Xdotool(unsigned long window, const std::string& actions) {
     return "xdotool mousemove --window " + std::to_string(window) + " 300 300 " + actions +
            " >/dev/null 2>&1";
@@ -72,6 +107,32 @@ TEST_F(Commands, RightClickShowsExactlyTheProgramsMenu) {
     Screenshot(std::string(ORVDSC_E2E_ARTIFACTS) + "/context-menu.png");
     Shell("xdotool key Escape >/dev/null 2>&1");
     RunUntil([] { return OpenMenuLabels().empty(); }, 3000);
+}
+
+TEST_F(Commands, MenuItemsRunTheirCommands) {
+    const auto openMenu = [this] {
+        Shell(Xdotool(xid, "click 3"));
+        return RunUntil([] { return !OpenMenuLabels().empty(); }, 5000);
+    };
+    ASSERT_TRUE(openMenu());
+    ASSERT_TRUE(ActivateMenuItem("Select All"));
+    EXPECT_EQ(WaitForValue(View(), "String(getSelection().toString().includes('Searching'))",
+                           "true", 3000),
+              "true");
+    ASSERT_TRUE(RunUntil([] { return OpenMenuLabels().empty(); }, 3000));
+    ASSERT_TRUE(openMenu());
+    ASSERT_TRUE(ActivateMenuItem("Copy"));
+    EXPECT_TRUE(RunUntil(
+        [] { return ClipboardText().find("Searching for endpoints...") != std::string::npos; },
+        3000));
+    ASSERT_TRUE(RunUntil([] { return OpenMenuLabels().empty(); }, 3000));
+    ASSERT_TRUE(openMenu());
+    ASSERT_TRUE(ActivateMenuItem("Find..."));
+    EXPECT_TRUE(RunUntil([this] { return app->Window()->Finder().IsOpen(); }, 3000));
+    ASSERT_TRUE(RunUntil([] { return OpenMenuLabels().empty(); }, 3000));
+    ASSERT_TRUE(openMenu());
+    ASSERT_TRUE(ActivateMenuItem("About..."));
+    EXPECT_TRUE(RunUntil([this] { return app->About()->Dialog() != nullptr; }, 3000));
 }
 
 TEST_F(Commands, KeysRunFindAndSelectAll) {
