@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 // The window over the loopback content (queries to 127.0.0.1:41176 every second), devices
 // answering from a responder on loopback. Run under xvfb-run; each figure is wall-clock time
@@ -44,6 +45,22 @@ double ResidentMiB(const char* status = "/proc/self/status") {
         }
     }
     return 0;
+}
+
+// Resident memory of this process's children (the web engine's web and network processes).
+double ChildrenResidentMiB() {
+    double total = 0;
+    GDir* proc = g_dir_open("/proc", 0, nullptr);
+    const std::string parent = std::to_string(getpid());
+    for (const char* name = g_dir_read_name(proc); name != nullptr; name = g_dir_read_name(proc)) {
+        std::ifstream stat(std::string("/proc/") + name + "/stat");
+        std::string pid, comm, state, ppid;
+        if (stat >> pid >> comm >> state >> ppid && ppid == parent) {
+            total += ResidentMiB((std::string("/proc/") + name + "/status").c_str());
+        }
+    }
+    g_dir_close(proc);
+    return total;
 }
 
 // Records the longest gap between dispatches of a 1 ms timer: how long the main loop was kept
@@ -160,6 +177,7 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     double stall = 0;
     double rss = 0;
+    double web = 0;
     int round = 0;
     for (auto _ : state) {
         auto app = std::make_unique<ShellApplication>(GetProgramContent());
@@ -188,11 +206,13 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(g_get_monotonic_time() - start) / 1e6);
         stall = std::max(stall, probe.LongestMs());
         rss = std::max(rss, ResidentMiB());
+        web = std::max(web, ChildrenResidentMiB());
         ++round;
         app.reset();
     }
     state.counters["longest_stall_ms"] = stall;
     state.counters["ui_rss_MiB"] = rss;
+    state.counters["web_rss_MiB"] = web;
 }
 BENCHMARK(BM_ThousandEndpointMessages)
     ->Arg(1000)
