@@ -54,11 +54,16 @@ ShellApplication::~ShellApplication() {
 bool ShellApplication::Start(int* argc, char*** argv, int showCommand) {
     if (!gtk_init_check(argc, argv)) {
         // Without a display there is no window and no box to show it in.
+        noDisplay = true;
         return false;
     }
-    return CheckEngineVersion() && ApplyInstancePolicy(showCommand) &&
-           LoadSettings(content, settings) && CreateMainWindow() && discovery.InitSockets() &&
-           (ShowStartPage(), true);
+    if (!CheckEngineVersion() || !ApplyInstancePolicy(showCommand) ||
+        !LoadSettings(content, settings) || !CreateMainWindow() || !discovery.InitSockets()) {
+        return false;
+    }
+    // Its failures end the loop at its first turn, through the quit code.
+    ShowStartPage();
+    return true;
 }
 
 bool ShellApplication::CheckEngineVersion() {
@@ -191,7 +196,7 @@ int ShellApplication::Run() {
 }
 
 void ShellApplication::PostQuit(int code) {
-    // The first quit code wins, as the first WM_QUIT ends the loop.
+    // The first quit code wins: the loop ends with the first one posted.
     if (!quitCode) {
         quitCode = code;
     }

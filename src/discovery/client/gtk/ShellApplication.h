@@ -64,6 +64,8 @@ class ShellApplication : public QuitPoster, public RootPageListener {
     void OnRootPageServed() override;
 
     std::optional<int> QuitCode() const { return quitCode; }
+    // Start failed because no display could be opened.
+    bool NoDisplay() const { return noDisplay; }
     const ContentStore& Content() const { return content; }
     ShellWindow* Window() const { return window.get(); }
     MainWindow* Logic() const { return logic.get(); }
@@ -100,6 +102,7 @@ class ShellApplication : public QuitPoster, public RootPageListener {
     std::optional<int> quitCode;
     GMainLoop* loop = nullptr;
     bool shutDown = false;
+    bool noDisplay = false;
 };
 
 } // namespace orvdsc
