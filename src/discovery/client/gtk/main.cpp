@@ -2,11 +2,28 @@
 #include "discovery/client/InstancePolicy.h"
 #include "discovery/client/gtk/ShellApplication.h"
 
-#include <cstdio>
+#include "Version.h"
 
-// The discovery window. It takes no arguments of its own (GTK's are tolerated); what it shows
-// and how it behaves comes from the content linked into this executable.
+#include <cstdio>
+#include <cstring>
+
+// The discovery window. What it shows and how it behaves comes from the content linked into
+// this executable, never from its command line: apart from the two standard questions a
+// desktop asks every program (--help, --version, answered before anything starts), arguments
+// are left to GTK, which takes its own and ignores the rest.
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("Usage: %s [--help] [--version]\n"
+                    "Shows the devices on the local network that carry an embedded web server;\n"
+                    "a click on a device opens its pages in the default web browser.\n"
+                    "GTK's standard options are accepted.\n",
+                    argv[0]);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("orvdsc (%s) %s\n", ORVDSC_PRODUCT, ORVDSC_VERSION);
+        return 0;
+    }
     orvdsc::ShellApplication application(orvdsc::GetProgramContent());
     if (!application.Start(&argc, &argv, orvdsc::SW_SHOWDEFAULT)) {
         if (application.NoDisplay()) {
