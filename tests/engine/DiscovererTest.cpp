@@ -188,6 +188,24 @@ TEST_F(DiscovererFixture, APassSpendsAtMostItsBudgetAndResumesInsideACrowdedBuck
     EXPECT_NE(staleBehind, nullptr);
 }
 
+// Passes are skipped for the rest of a second once every endpoint was examined in it; a held
+// endpoint (not examined) or a new second starts the count again.
+TEST_F(DiscovererFixture, ASecondIsMarkedSweptOnlyWhenEveryEndpointWasExamined) {
+    const std::time_t now = 1000000;
+    Endpoint* held = Insert(DEVICE, 1, now);
+    discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 1), DEVICE, 1);
+    discoverer.ExpireSomeAt(now);
+    discoverer.ExpireSomeAt(now);
+    EXPECT_EQ(discoverer.sweptAt, -1);
+    discoverer.ReleaseHold(held);
+    discoverer.ExpireSomeAt(now);
+    EXPECT_EQ(discoverer.sweptAt, -1); // one whole cycle plus the bucket it began in
+    discoverer.ExpireSomeAt(now);
+    EXPECT_EQ(discoverer.sweptAt, now);
+    discoverer.ExpireSomeAt(now + 1);
+    EXPECT_EQ(discoverer.sweptAt, now);
+}
+
 TEST_F(DiscovererFixture, ExpiredEndpointsAreReportedInReverseOrder) {
     const std::time_t now = 1000000;
     for (uint32_t port = 1; port <= 5; ++port) {

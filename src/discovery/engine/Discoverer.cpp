@@ -1,9 +1,11 @@
 #include "discovery/engine/Discoverer.h"
 
+#include <climits>
 #include <cstring>
 
 #include "discovery/engine/Datagram.h"
 #include "discovery/engine/Endpoint.h"
+#include "text/Memory.h"
 
 namespace orvdsc {
 
@@ -24,6 +26,21 @@ void Discoverer::SendQuery() {
 }
 
 void Discoverer::HandleAnswer(uint32_t length, uint32_t address) {
+    const uint64_t hash = AnswerCache::Hash(address, datagramBuffer, length);
+    {
+        // The same bytes as an endpoint's latest answer: the parse would give the same list,
+        // so the refresh of lastSeen is all there is to do.
+        std::lock_guard<std::mutex> lock(tableLock);
+        if (Endpoint* known = answerCache.Find(address, datagramBuffer, length, hash)) {
+            known->lastSeen = std::time(nullptr);
+            return;
+        }
+    }
+    // Parsing splits the text in place, so the bytes as received are copied first.
+    CString received(static_cast<char*>(MemAlloc(length > 0 ? length : 1)));
+    if (received) {
+        std::memcpy(received.get(), datagramBuffer, length);
+    }
     AttrList attributes = nullptr;
     uint32_t port = 0;
     if (!ParseResponse(datagramBuffer, length, attributes, port)) {
@@ -33,10 +50,18 @@ void Discoverer::HandleAnswer(uint32_t length, uint32_t address) {
     Endpoint* known = LookupAndHold(bucket, address, port);
     if (known != nullptr) {
         known->UpdateAttributes(attributes);
+        {
+            std::lock_guard<std::mutex> lock(tableLock);
+            answerCache.Remember(known, received.release(), length, hash);
+        }
         ReleaseHold(known);
     } else if (AcceptsClasses(attributes)) {
         Endpoint* created = CreateEndpoint(address, port, attributes);
         if (created != nullptr && InsertEndpoint(bucket, created)) {
+            {
+                std::lock_guard<std::mutex> lock(tableLock);
+                answerCache.Remember(created, received.release(), length, hash);
+            }
             created->OnAdded();
         }
     }
@@ -94,6 +119,10 @@ void Discoverer::ExpireSomeAt(std::time_t now) {
     EndpointLink* expired = nullptr;
     {
         std::lock_guard<std::mutex> lock(tableLock);
+        if (now != cycleTime) {
+            cycleTime = now;
+            cycleSteps = 0;
+        }
         const uint32_t start = expiryCursor;
         uint32_t budget = EXPIRY_BUDGET;
         bool budgetUsed = false;
@@ -114,10 +143,17 @@ void Discoverer::ExpireSomeAt(std::time_t now) {
                 entry = entry->next;
                 // Whole seconds cut toward zero as a signed 32-bit age; a lastSeen in the
                 // future (clock set back) gives a negative age and stays.
-                int32_t age = static_cast<int32_t>(static_cast<double>(now - endpoint->lastSeen));
+                double seconds = std::difftime(now, endpoint->lastSeen);
+                int32_t age = seconds >= 2147483647.0    ? INT32_MAX
+                              : seconds <= -2147483648.0 ? INT32_MIN
+                                                         : static_cast<int32_t>(seconds);
+                if (endpoint->useCount != 0) {
+                    cycleSteps = 0; // a held endpoint was not examined in this cycle
+                }
                 if (endpoint->useCount == 0 && age >= 0 &&
                     static_cast<uint32_t>(age) >= config.expirySeconds) {
                     buckets.Unlink(expiryCursor, endpoint);
+                    answerCache.Forget(endpoint);
                     endpoint->link.next = expired;
                     expired = &endpoint->link;
                 }
@@ -126,7 +162,13 @@ void Discoverer::ExpireSomeAt(std::time_t now) {
                 break;
             }
             expiryCursor = (expiryCursor + 1) % EndpointTable::BUCKET_COUNT;
+            ++cycleSteps;
         } while (expiryCursor != start && budget > 0);
+        // One bucket more than the table has: the bucket where the second began may have been
+        // walked partly before it.
+        if (cycleSteps > EndpointTable::BUCKET_COUNT) {
+            sweptAt = now;
+        }
     }
     while (expired != nullptr) {
         Endpoint* endpoint = expired->owner;
@@ -148,6 +190,8 @@ void Discoverer::DiscardAll() {
     // The endpoints are gone; the table must not point at them any more.
     buckets = EndpointTable{};
     expiryResume = nullptr;
+    sweptAt = -1;
+    answerCache.Clear();
 }
 
 } // namespace orvdsc

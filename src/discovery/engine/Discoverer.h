@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "discovery/engine/AnswerCache.h"
 #include "discovery/engine/DiscoveryConfig.h"
 #include "discovery/engine/EndpointTable.h"
 #include "discovery/engine/ExitSignal.h"
@@ -48,7 +49,8 @@ class Discoverer {
     // fit or a failed send is dropped silently.
     void SendQuery();
     // Judges the datagram of `length` bytes in datagramBuffer (which has one spare byte) from
-    // `address`; enters a new endpoint or refreshes a known one.
+    // `address`; enters a new endpoint or refreshes a known one. An answer that repeats an
+    // endpoint's latest one byte for byte only refreshes its lastSeen, without a parse.
     void HandleAnswer(uint32_t length, uint32_t address);
     // The endpoint with this address and port (low 16 bits) in the bucket, its useCount raised
     // by one, or NULL.
@@ -60,7 +62,8 @@ class Discoverer {
     // True when a new endpoint may be made for an answer with these attributes: always without
     // a class list, else when a "class" attribute equals one of the configured classes.
     bool AcceptsClasses(AttrList attributes) const;
-    // One bounded expiry pass at the current time (see ExpireSomeAt).
+    // One bounded expiry pass at the current time (see ExpireSomeAt); skipped when every
+    // endpoint has been examined within the current second already, as nothing can be due.
     void ExpireSome();
     // One expiry pass at time `now`: examines at most EXPIRY_BUDGET endpoints and visits each
     // bucket at most once, starting at expiryCursor (at expiryResume inside it when the last
@@ -82,7 +85,11 @@ class Discoverer {
     uint16_t boundPort = 0;
     uint32_t expiryCursor = 0;
     EndpointLink* expiryResume = nullptr; // next entry of the cursor's bucket, or NULL: its front
+    std::time_t cycleTime = 0;            // the second in which the passes now count their buckets
+    uint32_t cycleSteps = 0;              // buckets walked to their end within that second
+    std::time_t sweptAt = -1;             // a second in which every endpoint was examined
     EndpointTable buckets;
+    AnswerCache answerCache; // repeated answers of endpoints in the table
     const DiscoveryConfig& config;
 };
 

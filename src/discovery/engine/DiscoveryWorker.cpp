@@ -45,6 +45,8 @@ void WorkerMain(Discoverer& discoverer) {
         std::lock_guard<std::mutex> lock(discoverer.tableLock);
         discoverer.expiryCursor = 0;
         discoverer.expiryResume = nullptr;
+        discoverer.cycleSteps = 0;
+        discoverer.sweptAt = -1;
     }
     discoverer.SendQuery();
     std::time_t lastQuery = std::time(nullptr);

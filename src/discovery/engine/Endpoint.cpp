@@ -27,6 +27,7 @@ Endpoint::~Endpoint() {
     AttrListFree(attributes);
     MemFree(url);
     MemFree(schemeCopy);
+    MemFree(answerCopy);
 }
 
 void Endpoint::BuildUrl() {

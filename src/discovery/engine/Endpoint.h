@@ -28,7 +28,8 @@ class Endpoint {
     // Takes `answer` over (the caller must not release it), keeps the low 16 bits of `port`,
     // sets lastSeen to now and builds the URL. Calls neither virtual operation.
     Endpoint(AttrList answer, uint32_t sourceAddress, uint32_t answerPort);
-    // Releases attributes, url and schemeCopy. The table has let go of the endpoint by then.
+    // Releases attributes, url, schemeCopy and answerCopy. The table has let go of the endpoint by
+    // then.
     virtual ~Endpoint();
     Endpoint(const Endpoint&) = delete;
     Endpoint& operator=(const Endpoint&) = delete;
@@ -64,6 +65,13 @@ class Endpoint {
     uint32_t address = 0;          // IPv4 address, network byte order
     uint16_t port = 0;             // port of the device's web server
     uint16_t useCount = 0;         // holds of the engine; changed only under the table lock
+
+    // The engine's own: the bytes of the latest accepted answer (owned) and their entry in the
+    // engine's answer cache, so that a repeated answer is recognised without parsing.
+    char* answerCopy = nullptr;
+    uint64_t answerHash = 0;
+    uint32_t answerLength = 0;
+    bool answerCached = false;
 };
 
 } // namespace orvdsc

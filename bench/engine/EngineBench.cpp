@@ -1,0 +1,297 @@
+// Figures of the discovery engine: the known-device path against a bare receive loop over the
+// same loopback traffic, the new-device path, the expiry pass, memory per endpoint and the
+// wake-ups of an idle worker.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <malloc.h>
+#include <set>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+#include "discovery/engine/Discoverer.h"
+#include "discovery/engine/DiscoveryLifecycle.h"
+#include "discovery/engine/EngineRandom.h"
+#include "discovery/engine/SocketUtil.h"
+
+namespace orvdsc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The cheapest application: endpoints that do nothing when added or changed.
+class BenchEndpoint : public Endpoint {
+  public:
+    using Endpoint::Endpoint;
+    void OnAdded() override {}
+    void OnChanged() override {}
+};
+
+class BenchDiscoverer : public Discoverer {
+  public:
+    explicit BenchDiscoverer(const DiscoveryConfig& configuration) : Discoverer(configuration) {}
+    Endpoint* CreateEndpoint(uint32_t address, uint32_t port, AttrList& attributes) override {
+        auto* endpoint = new BenchEndpoint(attributes, address, port);
+        attributes = nullptr;
+        return endpoint;
+    }
+    void OnEndpointExpired(Endpoint* endpoint) override { delete endpoint; }
+};
+
+DiscoveryConfig BenchConfig() {
+    DiscoveryConfig config = ShippingDiscoveryDefaults();
+    config.expirySeconds = 3600;
+    return config;
+}
+
+std::string Answer(uint32_t port) {
+    return "ORVPport=" + std::to_string(port) +
+           "&_dp_vers=1&scheme=https&descr=Lab%20printer&class=printer";
+}
+
+void Feed(Discoverer& discoverer, const std::string& answer, uint32_t address) {
+    std::memcpy(discoverer.datagramBuffer, answer.data(), answer.size());
+    discoverer.HandleAnswer(static_cast<uint32_t>(answer.size()), address);
+}
+
+const uint32_t LOOPBACK = AddressFromOctets(127, 0, 0, 1);
+
+// Answers of `devices` known devices are queued on a loopback socket in batches; each batch is
+// drained once by a bare receive loop and once by the worker's own loop body. Only the draining
+// is timed. The stage argument says how much of the body runs: 0 the channel's receive alone,
+// 1 with HandleAnswer (recognition, look-up, refresh), 2 with the expiry pass as well (the
+// worker's real iteration).
+void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
+    const uint32_t devices = 1000;
+    const int batch = static_cast<int>(state.range(0));
+    DiscoveryConfig config = BenchConfig();
+    BenchDiscoverer discoverer(config);
+    std::vector<char> buffer(config.bufferSize);
+    discoverer.datagramBuffer = buffer.data();
+    const char* const options[] = {"bind:127.0.0.1", "rcvbuf:4194304", nullptr};
+    uint16_t port = 0;
+    if (discoverer.channel.Open(port, options) != 0) {
+        state.SkipWithError("cannot open the loopback socket");
+        return;
+    }
+    UdpChannel sender;
+    uint16_t senderPort = 0;
+    sender.Open(senderPort, options);
+    std::vector<std::string> answers;
+    for (uint32_t device = 1; device <= devices; ++device) {
+        answers.push_back(Answer(device));
+        Feed(discoverer, answers.back(), LOOPBACK);
+    }
+    std::size_t next = 0;
+    auto fill = [&] {
+        for (int i = 0; i < batch; ++i, ++next) {
+            const std::string& answer = answers[next % devices];
+            sender.SendTo(answer.data(), static_cast<uint32_t>(answer.size()), LOOPBACK, port);
+        }
+        // Loopback delivery may finish in a soft interrupt after the sends return; both loops
+        // start on a complete queue, so neither pays for waiting on the sender.
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    };
+    double bareSeconds = 0;
+    double engineSeconds = 0;
+    int64_t handled = 0;
+    for (auto _ : state) {
+        fill();
+        auto start = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            recv(discoverer.channel.socketHandle, buffer.data(), config.bufferSize - 1, 0);
+        }
+        auto middle = Clock::now();
+        fill();
+        auto engineStart = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            uint32_t length = config.bufferSize - 1;
+            uint32_t address = 0;
+            uint16_t from = 0;
+            uint32_t timeout = DrawReceiveTimeout(config.queryInterval);
+            if (discoverer.channel.Receive(buffer.data(), length, address, from, timeout) == 0) {
+                if (state.range(1) > 0) {
+                    discoverer.HandleAnswer(length, address);
+                }
+                benchmark::DoNotOptimize(std::time(nullptr));
+                ++handled;
+            }
+            if (state.range(1) > 1) {
+                discoverer.ExpireSome();
+            }
+        }
+        auto end = Clock::now();
+        bareSeconds += std::chrono::duration<double>(middle - start).count();
+        engineSeconds += std::chrono::duration<double>(end - engineStart).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - engineStart).count());
+    }
+    const double count = static_cast<double>(state.iterations()) * batch;
+    state.counters["bare_per_s"] = count / bareSeconds;
+    state.counters["engine_per_s"] = count / engineSeconds;
+    state.counters["ratio"] = bareSeconds / engineSeconds;
+    state.counters["handled"] = static_cast<double>(handled);
+    state.SetItemsProcessed(static_cast<int64_t>(count));
+    discoverer.DiscardAll();
+}
+BENCHMARK(BM_KnownDevicePathVersusBareReceive)
+    ->ArgNames({"batch", "stage"})
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({256, 2})
+    ->UseManualTime()
+    ->MinTime(1.0);
+
+// The known-device path without the socket: parse, look-up, refresh of an unchanged answer.
+void BM_KnownDeviceHandleAnswer(benchmark::State& state) {
+    DiscoveryConfig config = BenchConfig();
+    BenchDiscoverer discoverer(config);
+    std::vector<char> buffer(config.bufferSize);
+    discoverer.datagramBuffer = buffer.data();
+    std::vector<std::string> answers;
+    for (uint32_t device = 1; device <= 1000; ++device) {
+        answers.push_back(Answer(device));
+        Feed(discoverer, answers.back(), LOOPBACK);
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        Feed(discoverer, answers[next++ % answers.size()], LOOPBACK);
+    }
+    state.SetItemsProcessed(state.iterations());
+    discoverer.DiscardAll();
+}
+BENCHMARK(BM_KnownDeviceHandleAnswer);
+
+// New devices with the cheapest endpoint: parse, miss, create, insert, OnAdded.
+void BM_NewDevicePath(benchmark::State& state) {
+    DiscoveryConfig config = BenchConfig();
+    BenchDiscoverer discoverer(config);
+    std::vector<char> buffer(config.bufferSize);
+    discoverer.datagramBuffer = buffer.data();
+    const std::string answer = Answer(80);
+    uint32_t address = 0;
+    uint32_t inTable = 0;
+    for (auto _ : state) {
+        Feed(discoverer, answer, ++address);
+        if (++inTable == 10000) {
+            state.PauseTiming();
+            discoverer.DiscardAll();
+            inTable = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    discoverer.DiscardAll();
+}
+BENCHMARK(BM_NewDevicePath);
+
+// One bounded expiry pass over a table of 10,000 live endpoints; a sweep of the whole table
+// takes 10,000 / 16 passes.
+void BM_ExpireSome(benchmark::State& state) {
+    DiscoveryConfig config = BenchConfig();
+    BenchDiscoverer discoverer(config);
+    std::vector<char> buffer(config.bufferSize);
+    discoverer.datagramBuffer = buffer.data();
+    const auto endpoints = static_cast<uint32_t>(state.range(0));
+    for (uint32_t i = 1; i <= endpoints; ++i) {
+        Feed(discoverer, Answer(80), i);
+    }
+    for (auto _ : state) {
+        discoverer.ExpireSome();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["passes_per_sweep"] =
+        static_cast<double>(endpoints + Discoverer::EXPIRY_BUDGET - 1) / Discoverer::EXPIRY_BUDGET;
+    discoverer.DiscardAll();
+}
+BENCHMARK(BM_ExpireSome)->Arg(10000);
+
+// Heap held per endpoint in the table, for a typical answer of five fields.
+void BM_MemoryPerEndpoint(benchmark::State& state) {
+    const uint32_t endpoints = 10000;
+    for (auto _ : state) {
+        DiscoveryConfig config = BenchConfig();
+        BenchDiscoverer discoverer(config);
+        std::vector<char> buffer(config.bufferSize);
+        discoverer.datagramBuffer = buffer.data();
+        const std::string answer = Answer(443);
+        size_t before = mallinfo2().uordblks;
+        for (uint32_t i = 1; i <= endpoints; ++i) {
+            Feed(discoverer, answer, i);
+        }
+        size_t after = mallinfo2().uordblks;
+        state.counters["bytes_per_endpoint"] = static_cast<double>(after - before) / endpoints;
+        state.counters["object_bytes"] = sizeof(BenchEndpoint);
+        discoverer.DiscardAll();
+    }
+}
+BENCHMARK(BM_MemoryPerEndpoint)->Iterations(1);
+
+long VoluntarySwitches(const std::string& task) {
+    std::ifstream status("/proc/self/task/" + task + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            return std::stol(line.substr(24));
+        }
+    }
+    return -1;
+}
+
+std::set<std::string> Tasks() {
+    std::set<std::string> tasks;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') {
+                tasks.insert(entry->d_name);
+            }
+        }
+        closedir(dir);
+    }
+    return tasks;
+}
+
+// An idle worker on loopback (nobody answers) with the default pacing: every wake-up of its
+// thread over ten seconds, counted by the kernel.
+void BM_IdleWorkerWakeups(benchmark::State& state) {
+    for (auto _ : state) {
+        UdpChannel sink;
+        uint16_t sinkPort = 0;
+        const char* const options[] = {"bind:127.0.0.1", nullptr};
+        sink.Open(sinkPort, options);
+        DiscoveryConfig config = BenchConfig();
+        config.socketOptions = options;
+        config.queryAddress = "127.0.0.1";
+        config.queryPort = sinkPort;
+        config.responsePort = 0;
+        BenchDiscoverer discoverer(config);
+        discoverer.exitEvent = std::make_unique<ExitSignal>();
+        std::set<std::string> before = Tasks();
+        if (StartEngine(discoverer) != 0) {
+            state.SkipWithError("cannot start the engine");
+            return;
+        }
+        std::string worker;
+        for (const std::string& task : Tasks()) {
+            if (before.count(task) == 0) {
+                worker = task;
+            }
+        }
+        const long start = VoluntarySwitches(worker);
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const long end = VoluntarySwitches(worker);
+        StopEngine(discoverer);
+        state.counters["wakeups_per_minute"] = static_cast<double>(end - start) * 6;
+        state.SetIterationTime(10);
+    }
+}
+BENCHMARK(BM_IdleWorkerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace orvdsc
+
+BENCHMARK_MAIN();
