@@ -2,6 +2,7 @@
 #include "discovery/client/InstancePolicy.h"
 #include "discovery/client/WindowMessages.h"
 #include "discovery/client/gtk/ShellApplication.h"
+#include "discovery/engine/DiscoveryLifecycle.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -127,7 +128,7 @@ void BM_ThousandDevicesTogether(benchmark::State& state) {
             state.SkipWithError("the window did not start");
             return;
         }
-        RunFor(300); // discovery has started
+        RunUntil([] { return CurrentDiscoverer() != nullptr; }, 5000);
         WebKitWebView* view = app->Window()->View();
         LoopbackDevices devices(list);
         StallProbe probe;
@@ -186,7 +187,7 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
             state.SkipWithError("the window did not start");
             return;
         }
-        RunFor(300);
+        RunUntil([] { return CurrentDiscoverer() != nullptr; }, 5000);
         WebKitWebView* view = app->Window()->View();
         StallProbe probe;
         const gint64 start = g_get_monotonic_time();

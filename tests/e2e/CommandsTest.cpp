@@ -136,16 +136,24 @@ TEST_F(Commands, MenuItemsRunTheirCommands) {
 }
 
 TEST_F(Commands, KeysRunFindAndSelectAll) {
+    // The X server keeps the order of the events: the click lands before the keys.
     ASSERT_EQ(Shell(Xdotool(xid, "click 1")), 0);
-    RunFor(200);
     ASSERT_EQ(Shell(Xdotool(xid, "key ctrl+a")), 0);
     EXPECT_EQ(WaitForValue(View(), "String(getSelection().toString().includes('Searching'))",
                            "true", 3000),
               "true");
     ASSERT_EQ(Shell(Xdotool(xid, "key ctrl+f")), 0);
-    EXPECT_TRUE(RunUntil([this] { return app->Window()->Finder().IsOpen(); }, 3000));
+    GtkWidget* entry = app->Window()->Finder().Entry();
+    ASSERT_TRUE(RunUntil(
+        [this, entry] {
+            return app->Window()->Finder().IsOpen() && gtk_widget_get_mapped(entry) &&
+                   gtk_widget_has_focus(entry);
+        },
+        3000));
     ASSERT_EQ(Shell(Xdotool(xid, "type Searching")), 0);
-    RunFor(300);
+    ASSERT_TRUE(RunUntil(
+        [entry] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))) == "Searching"; },
+        3000));
     ASSERT_EQ(Shell(Xdotool(xid, "key Escape")), 0);
     EXPECT_TRUE(RunUntil([this] { return !app->Window()->Finder().IsOpen(); }, 3000));
 }

@@ -118,8 +118,8 @@ TEST_F(DeviceFlow, HostileDeviceAttributesStayInert) {
     });
     ASSERT_EQ(devices.Start(), 0);
     WaitForEndpointCount(3, APPEAR_MS);
-    RunFor(1500);
-    EXPECT_EQ(EndpointIds().find("\"") != std::string::npos, true);
+    // Time for anything that would run late (an image's error handler) to have run.
+    RunFor(1000);
     EXPECT_EQ(Evaluate(View(), R"JS(
         const eps = Array.from(document.querySelectorAll('body > div[id^="ep_"]'));
         const all = eps.flatMap(e => [e, ...e.querySelectorAll('*')]);

@@ -27,6 +27,7 @@ TEST_F(NotFound, PageComesWhenNobodyAnswersAndRetryStartsAgain) {
     // Endpoint messages that still arrive change nothing.
     WindowMessage late{WMU_EP_ADDED, "ep_late_0", "<p>late</p>"};
     ASSERT_TRUE(app->Poster().Post(late));
+    // Time for the message to be delivered and for a page change, were one made, to land.
     RunFor(500);
     EXPECT_EQ(EndpointIds(), "[]");
     EXPECT_TRUE(ShowsUri(View(), "orvdsc:res,notfound"));

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "discovery/client/InstancePolicy.h"
+#include "discovery/engine/DiscoveryLifecycle.h"
 
 #include <webkit2/webkit2.h>
 
@@ -35,8 +36,8 @@ void WindowFixture::WaitForStartPage() {
                    !webkit_web_view_is_loading(View());
         },
         10000));
-    // Discovery starts at the first ready poll after the load, 100 ms later.
-    RunFor(250);
+    // Discovery starts at the first ready poll after the load.
+    ASSERT_TRUE(RunUntil([] { return CurrentDiscoverer() != nullptr; }, 5000));
 }
 
 std::string WindowFixture::EndpointIds() {

@@ -17,6 +17,7 @@ class FindBar {
     FindBar& operator=(const FindBar&) = delete;
 
     GtkWidget* Widget() const { return bar; }
+    GtkWidget* Entry() const { return entry; }
 
     // Shows the bar and puts the focus into its entry, with the last text selected.
     void Open();
