@@ -42,7 +42,9 @@ void MemFree(void* block) {
 }
 
 void* ReallocOrFree(void* block, std::size_t size) {
-    void* resized = MemRealloc(block, size);
+    // realloc to 0 bytes may release the block and return NULL, which would read as a failure
+    // and release it a second time; an empty block is kept as one byte instead.
+    void* resized = MemRealloc(block, size != 0 ? size : 1);
     if (resized == nullptr) {
         MemFree(block);
     }

@@ -71,6 +71,14 @@ TEST(ReallocOrFree, KeepsContentOnSuccessAndReleasesOnFailure) {
     MemFailAfter(-1);
 }
 
+TEST(ReallocOrFree, ZeroSizeKeepsAUsableBlock) {
+    void* block = MemAlloc(16);
+    ASSERT_NE(block, nullptr);
+    block = ReallocOrFree(block, 0);
+    EXPECT_NE(block, nullptr) << "NULL would mean the block was released";
+    MemFree(block);
+}
+
 TEST(MemFailAfter, FailsAfterTheGivenCountUntilSwitchedOff) {
     MemFailAfter(1);
     void* first = MemAlloc(8);
