@@ -198,12 +198,19 @@ TEST_F(DiscovererFixture, ASecondIsMarkedSweptOnlyWhenEveryEndpointWasExamined) 
     discoverer.ExpireSomeAt(now);
     EXPECT_EQ(discoverer.sweptAt, -1);
     discoverer.ReleaseHold(held);
-    discoverer.ExpireSomeAt(now);
-    EXPECT_EQ(discoverer.sweptAt, -1); // one whole cycle plus the bucket it began in
+    // The count began again behind the held endpoint; one more cycle reaches it.
     discoverer.ExpireSomeAt(now);
     EXPECT_EQ(discoverer.sweptAt, now);
-    discoverer.ExpireSomeAt(now + 1);
+    discoverer.ExpireSomeAt(now + 1); // a new second counts afresh
     EXPECT_EQ(discoverer.sweptAt, now);
+}
+
+TEST_F(DiscovererFixture, AFreshTableNeedsMoreThanOneCycleToCountAsSwept) {
+    discoverer.expiryCursor = 5;
+    discoverer.ExpireSomeAt(1000);
+    EXPECT_EQ(discoverer.sweptAt, -1);
+    discoverer.ExpireSomeAt(1000);
+    EXPECT_EQ(discoverer.sweptAt, 1000);
 }
 
 TEST_F(DiscovererFixture, ExpiredEndpointsAreReportedInReverseOrder) {
