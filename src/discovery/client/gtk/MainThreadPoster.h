@@ -14,8 +14,8 @@ namespace orvdsc {
 // so it owns the strings whether or not it uses them.
 //
 // Close() makes every later Post fail (the sender keeps and frees its strings) and drops what
-// is still queued: after the window is gone, nothing is delivered to it. The object may be
-// destroyed while other threads still hold no reference to it; posts after Close() are cheap.
+// is still queued: after the window is gone, nothing is delivered to it. Close and destruction
+// happen on the context's thread; other threads may still call Post until destruction.
 class MainThreadPoster : public WindowMessagePoster {
   public:
     using Receiver = std::function<void(WindowMessage&&)>;
