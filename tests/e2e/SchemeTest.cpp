@@ -18,8 +18,11 @@ struct LoadOutcome {
 
 void OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
     auto* outcome = static_cast<LoadOutcome*>(data);
-    outcome->failed = true;
-    outcome->error = error != nullptr ? error->message : "";
+    // Only the first failure is the navigation's own; what follows belongs to the error page.
+    if (!outcome->failed) {
+        outcome->failed = true;
+        outcome->error = error != nullptr ? error->message : "";
+    }
 }
 
 void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -31,13 +34,15 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 class Scheme : public WindowFixture {
   protected:
     LoadOutcome Load(const std::string& url) {
+        // The previous load (or the error page that a failed load brings) has ended first.
+        RunUntil([this] { return !webkit_web_view_is_loading(View()); }, 5000);
         LoadOutcome outcome;
         const gulong failed =
             g_signal_connect(View(), "load-failed", G_CALLBACK(OnLoadFailed), &outcome);
         const gulong changed =
             g_signal_connect(View(), "load-changed", G_CALLBACK(OnLoadChanged), &outcome);
         EXPECT_EQ(app->Page()->NavigateTo(url), S_OK) << url;
-        RunUntil([&] { return outcome.finished; }, 5000);
+        RunUntil([&] { return outcome.finished && !webkit_web_view_is_loading(View()); }, 5000);
         g_signal_handler_disconnect(View(), failed);
         g_signal_handler_disconnect(View(), changed);
         return outcome;
