@@ -189,8 +189,9 @@ void BM_NewDevicePath(benchmark::State& state) {
 }
 BENCHMARK(BM_NewDevicePath);
 
-// One bounded expiry pass over a table of 10,000 live endpoints; a sweep of the whole table
-// takes 10,000 / 16 passes.
+// One bounded expiry pass over a table of 10,000 live endpoints (stage 0), and the worker's
+// ExpireSome between answers once the second has been swept (stage 1). A sweep of the whole
+// table takes 10,000 / 16 passes.
 void BM_ExpireSome(benchmark::State& state) {
     DiscoveryConfig config = BenchConfig();
     BenchDiscoverer discoverer(config);
@@ -200,15 +201,20 @@ void BM_ExpireSome(benchmark::State& state) {
     for (uint32_t i = 1; i <= endpoints; ++i) {
         Feed(discoverer, Answer(80), i);
     }
+    const std::time_t now = std::time(nullptr);
     for (auto _ : state) {
-        discoverer.ExpireSome();
+        if (state.range(1) == 0) {
+            discoverer.ExpireSomeAt(now);
+        } else {
+            discoverer.ExpireSome();
+        }
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["passes_per_sweep"] =
         static_cast<double>(endpoints + Discoverer::EXPIRY_BUDGET - 1) / Discoverer::EXPIRY_BUDGET;
     discoverer.DiscardAll();
 }
-BENCHMARK(BM_ExpireSome)->Arg(10000);
+BENCHMARK(BM_ExpireSome)->ArgNames({"endpoints", "stage"})->Args({10000, 0})->Args({10000, 1});
 
 // Heap held per endpoint in the table, for a typical answer of five fields.
 void BM_MemoryPerEndpoint(benchmark::State& state) {

@@ -110,7 +110,17 @@ bool Discoverer::AcceptsClasses(AttrList attributes) const {
 }
 
 void Discoverer::ExpireSome() {
-    ExpireSomeAt(std::time(nullptr));
+    const std::time_t now = std::time(nullptr);
+    {
+        // Ages only grow when the second changes. Once every endpoint was examined within
+        // this second, nothing can fall due before the next one (an endpoint heard since then
+        // has the age 0), so the passes between the answers of a busy network cost nothing.
+        std::lock_guard<std::mutex> lock(tableLock);
+        if (config.expirySeconds > 0 && sweptAt == now) {
+            return;
+        }
+    }
+    ExpireSomeAt(now);
 }
 
 void Discoverer::ExpireSomeAt(std::time_t now) {
