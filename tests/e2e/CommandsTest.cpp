@@ -135,13 +135,20 @@ TEST_F(Commands, MenuItemsRunTheirCommands) {
     EXPECT_TRUE(RunUntil([this] { return app->About()->Dialog() != nullptr; }, 3000));
 }
 
-TEST_F(Commands, KeysRunFindAndSelectAll) {
-    // The X server keeps the order of the events: the click lands before the keys.
+TEST_F(Commands, KeysRunCopyFindAndSelectAll) {
+    // A click into the page first, as a user would; the keys come once the page has seen it.
+    Evaluate(View(), "window.clicked = false;"
+                     "document.addEventListener('mouseup', () => { window.clicked = true; }); 0");
     ASSERT_EQ(Shell(Xdotool(xid, "click 1")), 0);
+    ASSERT_EQ(WaitForValue(View(), "String(window.clicked)", "true", 3000), "true");
     ASSERT_EQ(Shell(Xdotool(xid, "key ctrl+a")), 0);
     EXPECT_EQ(WaitForValue(View(), "String(getSelection().toString().includes('Searching'))",
                            "true", 3000),
               "true");
+    ASSERT_EQ(Shell(Xdotool(xid, "key ctrl+c")), 0);
+    EXPECT_TRUE(RunUntil(
+        [] { return ClipboardText().find("Searching for endpoints...") != std::string::npos; },
+        3000));
     ASSERT_EQ(Shell(Xdotool(xid, "key ctrl+f")), 0);
     GtkWidget* entry = app->Window()->Finder().Entry();
     ASSERT_TRUE(RunUntil(
