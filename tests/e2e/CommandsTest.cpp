@@ -165,6 +165,29 @@ TEST_F(Commands, KeysRunCopyFindAndSelectAll) {
     EXPECT_TRUE(RunUntil([this] { return !app->Window()->Finder().IsOpen(); }, 3000));
 }
 
+// Answers the print dialog with Cancel as soon as it shows; counts the dialogs seen.
+gboolean CancelPrintDialog(gpointer data) {
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        if (g_strcmp0(G_OBJECT_TYPE_NAME(node->data), "GtkPrintUnixDialog") == 0 &&
+            gtk_widget_get_mapped(GTK_WIDGET(node->data))) {
+            ++*static_cast<int*>(data);
+            gtk_dialog_response(GTK_DIALOG(node->data), GTK_RESPONSE_CANCEL);
+        }
+    }
+    g_list_free(toplevels);
+    return G_SOURCE_CONTINUE;
+}
+
+TEST_F(Commands, CtrlPOpensThePrintDialog) {
+    int dialogs = 0;
+    // The dialog runs modally, in a loop of its own; this source answers it from inside.
+    const guint answer = g_timeout_add(50, CancelPrintDialog, &dialogs);
+    ASSERT_EQ(Shell(Xdotool(xid, "key ctrl+p")), 0);
+    EXPECT_TRUE(RunUntil([&] { return dialogs > 0; }, 10000));
+    g_source_remove(answer);
+}
+
 TEST_F(Commands, AboutClosesOnlyThroughOk) {
     g_action_group_activate_action(G_ACTION_GROUP(app->Window()->Actions()), "about", nullptr);
     ASSERT_TRUE(RunUntil([this] { return app->About()->Dialog() != nullptr; }, 3000));

@@ -2,6 +2,7 @@
 
 #include "discovery/client/WindowMessages.h"
 
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -34,6 +35,12 @@ TEST_F(DeviceFlow, StartPageIsServedWithItsSpinner) {
     )JS"),
               R"([true,"orvdsc:res,spinner",66,"complete"])");
     EXPECT_GE(app->Scheme()->Requests(), 2u);
+    // The window carries string 2 as its title and icon 1.
+    GtkWindow* window = app->Window()->Window();
+    EXPECT_STREQ(gtk_window_get_title(window), "Embedded Webserver Discovery");
+    GdkPixbuf* icon = gtk_window_get_icon(window);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 32);
 }
 
 TEST_F(DeviceFlow, DevicesAppearChangeAndGoWhenSilent) {
