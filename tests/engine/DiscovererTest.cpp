@@ -84,6 +84,28 @@ TEST_F(DiscovererFixture, NewAnswersMakeEndpointsAndKnownOnesRefreshThem) {
               nullptr);
 }
 
+// A repeated answer is recognised without a parse: it only refreshes. After the endpoint left
+// the table, the same bytes make a new endpoint again.
+TEST_F(DiscovererFixture, RepeatedAnswersRefreshAndExpiredEndpointsComeBack) {
+    Answer("ORVPport=80&_dp_vers=1&descr=x");
+    Endpoint* endpoint =
+        discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 80), DEVICE, 80);
+    ASSERT_NE(endpoint, nullptr);
+    discoverer.ReleaseHold(endpoint);
+    endpoint->lastSeen = 5;
+    Answer("ORVPport=80&_dp_vers=1&descr=x");
+    EXPECT_NE(endpoint->lastSeen, 5);
+    Answer("ORVPport=80&_dp_vers=1&descr=y");
+    Answer("ORVPport=80&_dp_vers=1&descr=y");
+    Answer("ORVPport=80&_dp_vers=1&descr=x");
+    EXPECT_EQ(discoverer.Count(EngineEvent::CHANGED), 2u);
+
+    discoverer.ExpireSomeAt(endpoint->lastSeen + 50);
+    ASSERT_EQ(discoverer.Count(EngineEvent::EXPIRED), 1u);
+    Answer("ORVPport=80&_dp_vers=1&descr=x");
+    EXPECT_EQ(discoverer.Count(EngineEvent::ADDED), 2u);
+}
+
 TEST_F(DiscovererFixture, RefusedCreationDropsTheAnswerAndALaterOneTriesAgain) {
     discoverer.refuseCreate = true;
     Answer("ORVPport=80&_dp_vers=1");

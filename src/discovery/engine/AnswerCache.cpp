@@ -8,6 +8,8 @@ namespace orvdsc {
 
 namespace {
 
+constexpr std::size_t INITIAL_SLOTS = 256;
+
 uint64_t Mix(uint64_t value) {
     value ^= value >> 33;
     value *= 0xff51afd7ed558ccdull;
@@ -33,16 +35,20 @@ uint64_t AnswerCache::Hash(uint32_t address, const char* bytes, uint32_t length)
 
 Endpoint* AnswerCache::Find(uint32_t address, const char* bytes, uint32_t length,
                             uint64_t hash) const {
-    auto found = entries.find(hash);
-    if (found == entries.end()) {
+    if (slots.empty()) {
         return nullptr;
     }
-    Endpoint* endpoint = found->second;
-    if (endpoint->address == address && endpoint->answerLength == length &&
-        std::memcmp(endpoint->answerCopy, bytes, length) == 0) {
-        return endpoint;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (slot.endpoint == nullptr) {
+            return nullptr;
+        }
+        if (slot.hash == hash && slot.address == address && slot.length == length &&
+            std::memcmp(slot.bytes, bytes, length) == 0) {
+            return slot.endpoint;
+        }
     }
-    return nullptr;
 }
 
 void AnswerCache::Remember(Endpoint* endpoint, char* bytes, uint32_t length, uint64_t hash) {
@@ -50,28 +56,69 @@ void AnswerCache::Remember(Endpoint* endpoint, char* bytes, uint32_t length, uin
     MemFree(endpoint->answerCopy);
     endpoint->answerCopy = bytes;
     endpoint->answerLength = length;
+    endpoint->answerHash = hash;
     if (bytes == nullptr) {
         return;
     }
-    auto [slot, added] = entries.try_emplace(hash, endpoint);
-    if (!added) {
-        // Two answers with one hash: the newer one is remembered, the other is parsed again.
-        slot->second->answerCached = false;
-        slot->second = endpoint;
+    // At most half full, so that probe runs stay short.
+    if ((entries + 1) * 2 > slots.size()) {
+        Grow();
     }
-    endpoint->answerHash = hash;
+    Insert(endpoint);
+}
+
+void AnswerCache::Insert(Endpoint* endpoint) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = endpoint->answerHash & mask;
+    while (slots[i].endpoint != nullptr) {
+        i = (i + 1) & mask;
+    }
+    slots[i] = Slot{endpoint->answerHash, endpoint, endpoint->answerCopy, endpoint->address,
+                    endpoint->answerLength};
     endpoint->answerCached = true;
+    ++entries;
 }
 
 void AnswerCache::Forget(Endpoint* endpoint) {
-    if (endpoint->answerCached) {
-        entries.erase(endpoint->answerHash);
-        endpoint->answerCached = false;
+    if (!endpoint->answerCached) {
+        return;
     }
+    endpoint->answerCached = false;
+    --entries;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t hole = endpoint->answerHash & mask;
+    while (slots[hole].endpoint != endpoint) {
+        hole = (hole + 1) & mask;
+    }
+    // Backward-shift deletion: every later slot of the run that may live in the hole moves
+    // into it, so that no probe run is cut short and no tombstones pile up.
+    for (std::size_t next = (hole + 1) & mask; slots[next].endpoint != nullptr;
+         next = (next + 1) & mask) {
+        std::size_t home = slots[next].hash & mask;
+        bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+        if (movable) {
+            slots[hole] = slots[next];
+            hole = next;
+        }
+    }
+    slots[hole] = Slot{};
 }
 
 void AnswerCache::Clear() {
-    entries.clear();
+    slots.clear();
+    entries = 0;
+}
+
+void AnswerCache::Grow() {
+    std::vector<Slot> old;
+    old.swap(slots);
+    slots.assign(old.empty() ? INITIAL_SLOTS : old.size() * 2, Slot{});
+    entries = 0;
+    for (const Slot& slot : old) {
+        if (slot.endpoint != nullptr) {
+            Insert(slot.endpoint);
+        }
+    }
 }
 
 } // namespace orvdsc

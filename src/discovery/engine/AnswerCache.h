@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "discovery/engine/Endpoint.h"
 
@@ -34,7 +35,18 @@ class AnswerCache {
     void Clear();
 
   private:
-    std::unordered_map<uint64_t, Endpoint*> entries;
+    struct Slot {
+        uint64_t hash;
+        Endpoint* endpoint; // NULL: free
+        const char* bytes;
+        uint32_t address;
+        uint32_t length;
+    };
+    void Insert(Endpoint* endpoint);
+    void Grow();
+
+    std::vector<Slot> slots;
+    std::size_t entries = 0;
 };
 
 } // namespace orvdsc
