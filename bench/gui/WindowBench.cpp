@@ -188,6 +188,9 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
             return;
         }
         RunUntil([] { return CurrentDiscoverer() != nullptr; }, 5000);
+        // The start page's own first work (layout, the first spinner frames) is left to finish,
+        // so that the figure is the burst's alone.
+        RunFor(300);
         WebKitWebView* view = app->Window()->View();
         StallProbe probe;
         const gint64 start = g_get_monotonic_time();
