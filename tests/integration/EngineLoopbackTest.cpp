@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
+#include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -170,6 +172,36 @@ TEST(EngineLoopback, StartAndStopDiscoveryThroughTheEnvironment) {
     factory.refuse = true;
     EXPECT_FALSE(StartDiscovery(environment));
     EXPECT_EQ(CurrentDiscoverer(), nullptr);
+    factory.refuse = false;
+
+    // The build's class list and string table reach the working configuration; a class list
+    // that does not end with a NUL stops the start before anything is made.
+    struct Resources : ResourceLookup {
+        const void* FindResource(const char*, const char*, std::size_t& size) const override {
+            size = bytes.size();
+            return bytes.data();
+        }
+        std::string bytes;
+    } resources;
+    struct Strings : StringTableLookup {
+        std::optional<std::string> LoadString(unsigned id) const override {
+            return id == STRING_EXPIRY_SECONDS ? std::optional<std::string>("0x10") : std::nullopt;
+        }
+    } strings;
+    environment.resources = &resources;
+    environment.strings = &strings;
+    resources.bytes = std::string("printer\0camera\0", 15);
+    ASSERT_TRUE(StartDiscovery(environment));
+    EXPECT_EQ(WorkingDiscoveryConfig().expirySeconds, 16u);
+    ASSERT_NE(WorkingDiscoveryConfig().classes, nullptr);
+    EXPECT_STREQ(WorkingDiscoveryConfig().classes[1], "camera");
+    StopDiscovery();
+    const int createdBefore = factory.created;
+    resources.bytes = "printer";
+    EXPECT_FALSE(StartDiscovery(environment));
+    EXPECT_EQ(factory.created, createdBefore);
+    environment.resources = nullptr;
+    environment.strings = nullptr;
 
     // A socket option that the channel does not know fails the start and leaves nothing.
     factory.refuse = false;
