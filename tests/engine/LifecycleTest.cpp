@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "discovery/engine/DiscoveryConfig.h"
+#include "engine/RecordingDiscoverer.h"
+#include "text/Status.h"
 
 namespace orvdsc {
 namespace {
@@ -98,6 +100,20 @@ TEST(ApplyStringOverrides, ReadsNumbersWithBaseZero) {
         EXPECT_EQ(config.queryInterval, c.queryInterval);
         EXPECT_EQ(config.expirySeconds, c.expirySeconds);
     }
+}
+
+// A start that could not be stopped safely, or would receive into a buffer with no room, is
+// refused before anything is opened.
+TEST(StartEngine, RefusesWithoutExitSignalOrWithATinyBuffer) {
+    DiscoveryConfig config = ShippingDiscoveryDefaults();
+    test::RecordingDiscoverer withoutSignal(config);
+    EXPECT_EQ(StartEngine(withoutSignal), ST_BAD_ARG);
+    EXPECT_FALSE(withoutSignal.running.load());
+    config.bufferSize = 1;
+    test::RecordingDiscoverer tiny(config);
+    tiny.exitEvent = std::make_unique<ExitSignal>();
+    EXPECT_EQ(StartEngine(tiny), ST_BAD_ARG);
+    EXPECT_EQ(tiny.datagramBuffer, nullptr);
 }
 
 TEST(DiscoveryConfig, ShippingDefaults) {

@@ -87,8 +87,8 @@ int StartEngine(Discoverer& discoverer) {
     }
     const DiscoveryConfig& config = discoverer.config;
     // The worker receives bufferSize - 1 bytes; a buffer too small for any datagram would make
-    // that length wrap.
-    if (config.bufferSize < 2) {
+    // that length wrap. Without the exit signal the stop could not wait for the worker.
+    if (config.bufferSize < 2 || discoverer.exitEvent == nullptr) {
         return ST_BAD_ARG;
     }
     ResolveAddress(config.queryAddress, discoverer.queryDestination);

@@ -78,7 +78,8 @@ const DiscoveryConfig& WorkingDiscoveryConfig();
 // Starts the engine of `discoverer` (which must have its exitEvent): resolves the query
 // address, allocates the datagram buffer, opens the channel at responsePort or, failing that,
 // at a port the system chooses, sets running and starts the worker. Returns 0 (also when it
-// already runs), 7, or the status of the second Open.
+// already runs), 7, 8 without an exitEvent or with a bufferSize below 2, or the status of the
+// second Open.
 int StartEngine(Discoverer& discoverer);
 
 // Clears running, wakes the channel, waits for the worker's end, closes the channel and
