@@ -77,8 +77,11 @@ TEST(UdpChannel, OverlongAndEmptyDatagramsEndAsFailuresAndAreDropped) {
     pair.Send(std::string(1379, 'y'));
     std::string got;
     EXPECT_EQ(pair.Receive(1379, got), ST_SYSTEM);
+    EXPECT_TRUE(pair.receiver.DroppedDatagram());
     EXPECT_EQ(pair.Receive(1379, got), ST_SYSTEM);
+    EXPECT_TRUE(pair.receiver.DroppedDatagram());
     EXPECT_EQ(pair.Receive(1379, got), ST_OK);
+    EXPECT_FALSE(pair.receiver.DroppedDatagram());
     EXPECT_EQ(got, std::string(1379, 'y'));
 }
 

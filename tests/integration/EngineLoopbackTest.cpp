@@ -128,6 +128,38 @@ TEST(EngineLoopback, ClassListReachesDevicesAndFiltersNewEndpoints) {
     EXPECT_EQ(engine.discoverer.Count(EngineEvent::ADDED), 1u);
 }
 
+TEST(EngineLoopback, UnusableDatagramsDoNotStallTheWorker) {
+    // A socket of our own stands in for the devices: queries come to it and the datagrams
+    // below go out from it.
+    int peer = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(peer, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    socklen_t size = sizeof local;
+    ASSERT_EQ(getsockname(peer, reinterpret_cast<sockaddr*>(&local), &size), 0);
+
+    LoopbackConfig loopback(ntohs(local.sin_port));
+    RunningEngine engine(loopback.config);
+    ASSERT_EQ(engine.startStatus, ST_OK);
+    sockaddr_in target = local;
+    target.sin_port = htons(engine.discoverer.boundPort);
+    auto* to = reinterpret_cast<sockaddr*>(&target);
+    // Forty empty datagrams queue up ahead of a valid answer. Each one pausing the worker for
+    // half a second would hold the answer back for twenty seconds.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(sendto(peer, "", 0, 0, to, sizeof target), 0);
+    }
+    const std::string answer = "ORVPport=8080&_dp_vers=1";
+    ASSERT_EQ(sendto(peer, answer.data(), answer.size(), 0, to, sizeof target),
+              static_cast<ssize_t>(answer.size()));
+    EXPECT_TRUE(engine.discoverer.WaitUntil(
+        [](const Events& events) { return HasAdded(events, "http://127.0.0.1:8080/"); },
+        std::chrono::seconds(5)));
+    close(peer);
+}
+
 // The lifecycle as the program drives it, with a factory and build-variant defaults.
 class RecordingFactory : public DiscovererFactory {
   public:

@@ -57,8 +57,13 @@ void WorkerMain(Discoverer& discoverer) {
         uint16_t senderPort = 0;
         int status = discoverer.channel.Receive(discoverer.datagramBuffer, length, address,
                                                 senderPort, timeout);
-        if (status == ST_OK) {
-            discoverer.HandleAnswer(length, address);
+        bool dropped = status == ST_SYSTEM && discoverer.channel.DroppedDatagram();
+        if (status == ST_OK || dropped) {
+            // An unusable datagram counts like an answer that was ignored: no pause, and the
+            // pacing of queries goes on while such datagrams keep arriving.
+            if (status == ST_OK) {
+                discoverer.HandleAnswer(length, address);
+            }
             if (IntervalPassed(lastQuery, config.queryInterval)) {
                 discoverer.SendQuery();
                 lastQuery = std::time(nullptr);

@@ -35,6 +35,12 @@ class UdpChannel {
     int Receive(void* buffer, uint32_t& length, uint32_t& address, uint16_t& port,
                 uint32_t timeoutSeconds);
 
+    // True when the latest Receive returned 5 for one unusable datagram (empty, too long, or
+    // not from IPv4) that it has dropped, rather than for a failure of the socket itself. The
+    // worker pauses only for the latter: any sender could otherwise stall discovery for half a
+    // second with every empty datagram it sends.
+    bool DroppedDatagram() const { return droppedDatagram; }
+
     // Sends `length` bytes to address (network order) and port (host order); 0 when all of them
     // were sent, else 5.
     int SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port);
@@ -50,6 +56,7 @@ class UdpChannel {
 
     int socketHandle = -1; // the UDP socket's descriptor
     int stopHandle = -1;   // the stop signal's descriptor
+    bool droppedDatagram = false;
 };
 
 } // namespace orvdsc

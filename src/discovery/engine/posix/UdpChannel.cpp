@@ -125,6 +125,7 @@ int UdpChannel::Receive(void* buffer, uint32_t& length, uint32_t& address, uint1
     // Whole seconds as the engine counts them; beyond what poll() takes, the wait is capped.
     uint32_t milliseconds = timeoutSeconds * 1000u;
     int pollTimeout = milliseconds > INT_MAX ? INT_MAX : static_cast<int>(milliseconds);
+    droppedDatagram = false;
     for (;;) {
         sockaddr_in sender{};
         socklen_t senderSize = sizeof sender;
@@ -134,6 +135,7 @@ int UdpChannel::Receive(void* buffer, uint32_t& length, uint32_t& address, uint1
                                     reinterpret_cast<sockaddr*>(&sender), &senderSize);
         if (received > 0) {
             if (static_cast<uint64_t>(received) > length || sender.sin_family != AF_INET) {
+                droppedDatagram = true;
                 return ST_SYSTEM;
             }
             length = static_cast<uint32_t>(received);
@@ -142,6 +144,7 @@ int UdpChannel::Receive(void* buffer, uint32_t& length, uint32_t& address, uint1
             return ST_OK;
         }
         if (received == 0) {
+            droppedDatagram = true;
             return ST_SYSTEM;
         }
         if (errno == EINTR) {
