@@ -52,6 +52,19 @@ bool IsBlank(const char* text) {
     return true;
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 int WriteString(ByteSink& sink, const char* text) {
     return sink.Write(static_cast<uint32_t>(std::strlen(text)), text);
 }

@@ -1,6 +1,7 @@
 #include "text/AttrList.h"
 
 #include "text/Memory.h"
+#include "text/StringUtil.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,25 +16,12 @@ bool IsAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The byte that the two characters behind a '%' stand for. Anything other than two hex digits
 // is read as strtoul reads it (leading space, a sign, partial digits), which callers rely on:
 // "%4G" is 0x04, "%zz" is 0.
 char EscapedByte(char first, char second) {
-    int high = HexValue(first);
-    int low = HexValue(second);
+    int high = HexDigitValue(first);
+    int low = HexDigitValue(second);
     if (high >= 0 && low >= 0) {
         return static_cast<char>(high * 16 + low);
     }

@@ -1,23 +1,11 @@
 #include "tools/tmplc/QuotedText.h"
 
+#include "text/StringUtil.h"
 #include "tools/tmplc/ByteEscape.h"
 
 namespace orvdsc::tmplc {
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // Decodes the escape whose backslash stands at i; appends its byte and returns its length.
 size_t DecodeEscape(std::string_view source, size_t i, std::string& text, CompileError& error) {
@@ -43,8 +31,8 @@ size_t DecodeEscape(std::string_view source, size_t i, std::string& text, Compil
                         " in quoted text; use \\n, \\r, \\t, \\\\, \\\" or \\xHH"};
         return 0;
     }
-    int high = i + 2 < source.size() ? HexValue(source[i + 2]) : -1;
-    int low = i + 3 < source.size() ? HexValue(source[i + 3]) : -1;
+    int high = i + 2 < source.size() ? HexDigitValue(source[i + 2]) : -1;
+    int low = i + 3 < source.size() ? HexDigitValue(source[i + 3]) : -1;
     if (high < 0 || low < 0) {
         error = {i, "'\\x' must be followed by two hex digits"};
         return 0;
