@@ -1,4 +1,4 @@
-// Start-up decisions without a window: numbers in settings, LoadSettings, the single-instance
+// Start-up decisions without a window: LoadSettings, the single-instance
 // policy and the formatting of message boxes.
 
 #include "discovery/client/ShellSettings.h"
@@ -6,7 +6,6 @@
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/InstancePolicy.h"
 #include "discovery/client/MessageBoxes.h"
-#include "discovery/client/SettingNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -14,41 +13,6 @@
 
 namespace orvdsc {
 namespace {
-
-TEST(SettingNumber, ReadsAsAnUnsigned32BitConversionWithAutomaticBase) {
-    struct Case {
-        const char* text;
-        uint32_t value;
-        std::size_t stop; // characters consumed
-    };
-    const Case cases[] = {
-        {"130", 130, 3},
-        {"0x10", 16, 4},
-        {"0X1f", 31, 4},
-        {"010", 8, 3},
-        {"09", 0, 1},           // octal stops at 9
-        {"0x", 0, 1},           // "0" read, "x" not a digit
-        {"0xg", 0, 1},          //
-        {"  \t42", 42, 5},      // leading white space
-        {"+7", 7, 2},           //
-        {"-1", 4294967295u, 2}, // negated in 32 bits
-        {"-5", 4294967291u, 2},
-        {"12abc", 12, 2},
-        {"abc", 0, 0},
-        {"", 0, 0},
-        {"-", 0, 0},
-        {"4294967295", 4294967295u, 10},
-        {"4294967296", 4294967295u, 10}, // too large saturates
-        {"99999999999999999999999", 4294967295u, 23},
-        {"-4294967296", 4294967295u, 11},
-        {"10000:20000", 10000, 5},
-    };
-    for (const Case& c : cases) {
-        const char* end = nullptr;
-        EXPECT_EQ(ReadSettingNumber(c.text, &end), c.value) << '"' << c.text << '"';
-        EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.stop) << '"' << c.text << '"';
-    }
-}
 
 TEST(LoadSettings, ReadsEachEntryAndItsAbsence) {
     struct Case {

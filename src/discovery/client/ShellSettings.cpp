@@ -1,7 +1,7 @@
 #include "discovery/client/ShellSettings.h"
 
 #include "discovery/client/ContentStore.h"
-#include "discovery/client/SettingNumber.h"
+#include "text/Unsigned32.h"
 
 namespace orvdsc {
 
@@ -18,7 +18,7 @@ bool LoadSettings(const ContentStore& content, ShellSettings& settings) {
             settings.notFoundUrl.reset();
             return false;
         }
-        settings.notFoundSeconds = ReadSettingNumber(seconds->c_str());
+        settings.notFoundSeconds = ReadUnsigned32(seconds->c_str());
     }
 
     std::optional<std::string> timing = content.LoadStringAlloc(IDS_SOUND_TIMING);
@@ -26,9 +26,9 @@ bool LoadSettings(const ContentStore& content, ShellSettings& settings) {
         settings.soundInterval = 0;
     } else {
         const char* end = nullptr;
-        settings.soundInterval = ReadSettingNumber(timing->c_str(), &end);
+        settings.soundInterval = ReadUnsigned32(timing->c_str(), 0, &end);
         if (*end == ':')
-            settings.quietPeriod = ReadSettingNumber(end + 1);
+            settings.quietPeriod = ReadUnsigned32(end + 1);
     }
     return true;
 }

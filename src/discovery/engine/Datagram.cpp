@@ -1,6 +1,5 @@
 #include "discovery/engine/Datagram.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include "text/FormatTo.h"
 #include "text/Memory.h"
 #include "text/Status.h"
+#include "text/Unsigned32.h"
 
 namespace orvdsc {
 
@@ -62,39 +62,6 @@ int ComposeQuery(QueryWriter& writer, uint16_t boundPort, uint16_t responsePort,
     return ST_OK;
 }
 
-namespace {
-
-// strtoul with base 10 as the answers' "port" is defined: white space and a sign accepted, the
-// first non-digit ends it, no digits give 0, and values beyond 32 bits saturate.
-uint32_t ReadPortNumber(const char* text) {
-    errno = 0;
-    unsigned long long value = std::strtoull(text, nullptr, 10);
-    bool negative = false;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '-') {
-            negative = true;
-            break;
-        }
-        if (*p != ' ' && (*p < '\t' || *p > '\r') && *p != '+') {
-            break;
-        }
-    }
-    if (errno == ERANGE) {
-        return UINT32_MAX;
-    }
-    if (negative) {
-        // strtoul negates in its own width; a magnitude beyond 32 bits saturates first.
-        unsigned long long magnitude = 0 - value;
-        if (magnitude > UINT32_MAX) {
-            return UINT32_MAX;
-        }
-        return static_cast<uint32_t>(0u - static_cast<uint32_t>(magnitude));
-    }
-    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
-}
-
-} // namespace
-
 bool ParseResponse(char* buffer, uint32_t length, AttrList& attributes, uint32_t& port) {
     attributes = nullptr;
     if (length < 5 || std::memcmp(buffer, RESPONSE_MAGIC, sizeof RESPONSE_MAGIC) != 0) {
@@ -113,7 +80,7 @@ bool ParseResponse(char* buffer, uint32_t length, AttrList& attributes, uint32_t
     if (version == nullptr || std::strcmp(version, "1") != 0) {
         return false;
     }
-    port = ReadPortNumber(portField->value);
+    port = ReadUnsigned32(portField->value, 10);
     attributes = list.release();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "discovery/engine/SocketUtil.h"
 #include "discovery/engine/ThreadStart.h"
 #include "text/Status.h"
+#include "text/Unsigned32.h"
 
 namespace orvdsc {
 
@@ -181,9 +182,8 @@ void ApplyStringOverrides(const StringTableLookup* strings, DiscoveryConfig& con
     for (const Override& entry : overrides) {
         std::optional<std::string> text = strings->LoadString(entry.id);
         if (text && !text->empty()) {
-            // Read as the settings are read: strtoul with base 0, cut to 32 bits.
-            unsigned long long value = std::strtoull(text->c_str(), nullptr, 0);
-            *entry.field = value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+            // Read as the settings of the window are read.
+            *entry.field = ReadUnsigned32(text->c_str());
         }
     }
 }

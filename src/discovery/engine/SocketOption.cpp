@@ -7,6 +7,7 @@
 #include "text/Memory.h"
 #include "text/Status.h"
 #include "text/StringUtil.h"
+#include "text/Unsigned32.h"
 
 namespace orvdsc {
 
@@ -17,12 +18,6 @@ bool HasPrefix(const char* text, const char* prefix) {
 }
 
 } // namespace
-
-uint32_t ReadOptionNumber(const char* text) {
-    // The option numbers are 32-bit: strtoul of a 32-bit platform, which saturates.
-    unsigned long long value = std::strtoull(text, nullptr, 0);
-    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
-}
 
 int DecodeSocketOption(const char* text, SocketOption& option) {
     option = SocketOption{};
@@ -57,7 +52,7 @@ int DecodeSocketOption(const char* text, SocketOption& option) {
     for (const auto& entry : numbered) {
         if (HasPrefix(text, entry.prefix)) {
             option.kind = entry.kind;
-            option.number = ReadOptionNumber(text + std::strlen(entry.prefix));
+            option.number = ReadUnsigned32(text + std::strlen(entry.prefix));
             return ST_OK;
         }
     }

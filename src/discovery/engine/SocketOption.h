@@ -19,8 +19,4 @@ struct SocketOption {
 // runs out, or 8 for an unknown option.
 int DecodeSocketOption(const char* text, SocketOption& option);
 
-// Reads a number as strtoul does with base 0 ("0x" hexadecimal, leading "0" octal), cut to
-// 32 bits; no digits give 0.
-uint32_t ReadOptionNumber(const char* text);
-
 } // namespace orvdsc
