@@ -8,7 +8,7 @@ namespace orvdsc {
 // OutputBuffer and the QueryWriter. Write appends `length` bytes (not NUL-terminated; 0 is
 // allowed) and returns a status, 0 for success.
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     virtual int Write(uint32_t length, const void* bytes) = 0;
 };
