@@ -20,6 +20,31 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Events = std::vector<EngineEvent>;
 
+// A plain UDP socket on 127.0.0.1 at a port the system chose; closed when the test ends.
+struct LoopbackSocket {
+    LoopbackSocket() {
+        handle = socket(AF_INET, SOCK_DGRAM, 0);
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        auto* named = reinterpret_cast<sockaddr*>(&address);
+        socklen_t size = sizeof address;
+        bound = handle >= 0 && bind(handle, named, sizeof address) == 0 &&
+                getsockname(handle, named, &size) == 0;
+    }
+    ~LoopbackSocket() {
+        if (handle >= 0) {
+            close(handle);
+        }
+    }
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+    uint16_t Port() const { return ntohs(address.sin_port); }
+
+    int handle = -1;
+    sockaddr_in address{};
+    bool bound = false;
+};
+
 TEST(EngineLoopback, DevicesAppearChangeAndExpire) {
     uint16_t queryPort = 0;
     LoopbackConfig loopback(0, 2);
@@ -92,18 +117,12 @@ TEST(EngineLoopback, StopDuringAWaitReturnsAtOnce) {
 
 TEST(EngineLoopback, BusyResponsePortFallsBackAndNamesTheBoundPort) {
     // A foreign socket without address reuse holds the wanted port.
-    int blocker = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(blocker, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-    socklen_t size = sizeof local;
-    ASSERT_EQ(getsockname(blocker, reinterpret_cast<sockaddr*>(&local), &size), 0);
+    LoopbackSocket blocker;
+    ASSERT_TRUE(blocker.bound);
 
     ResponderThread devices({"port=8080"});
     LoopbackConfig loopback(devices.responder.QueryPort());
-    loopback.config.responsePort = ntohs(local.sin_port);
+    loopback.config.responsePort = blocker.Port();
     RunningEngine engine(loopback.config);
     ASSERT_EQ(engine.startStatus, ST_OK);
     EXPECT_NE(engine.discoverer.boundPort, loopback.config.responsePort);
@@ -111,7 +130,6 @@ TEST(EngineLoopback, BusyResponsePortFallsBackAndNamesTheBoundPort) {
     // The answer can only arrive when the query named the bound port.
     EXPECT_TRUE(engine.discoverer.WaitUntil(
         [](const Events& events) { return HasAdded(events, "http://127.0.0.1:8080/"); }));
-    close(blocker);
 }
 
 TEST(EngineLoopback, ClassListReachesDevicesAndFiltersNewEndpoints) {
@@ -131,33 +149,26 @@ TEST(EngineLoopback, ClassListReachesDevicesAndFiltersNewEndpoints) {
 TEST(EngineLoopback, UnusableDatagramsDoNotStallTheWorker) {
     // A socket of our own stands in for the devices: queries come to it and the datagrams
     // below go out from it.
-    int peer = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(peer, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-    socklen_t size = sizeof local;
-    ASSERT_EQ(getsockname(peer, reinterpret_cast<sockaddr*>(&local), &size), 0);
+    LoopbackSocket peer;
+    ASSERT_TRUE(peer.bound);
 
-    LoopbackConfig loopback(ntohs(local.sin_port));
+    LoopbackConfig loopback(peer.Port());
     RunningEngine engine(loopback.config);
     ASSERT_EQ(engine.startStatus, ST_OK);
-    sockaddr_in target = local;
+    sockaddr_in target = peer.address;
     target.sin_port = htons(engine.discoverer.boundPort);
     auto* to = reinterpret_cast<sockaddr*>(&target);
     // Forty empty datagrams queue up ahead of a valid answer. Each one pausing the worker for
     // half a second would hold the answer back for twenty seconds.
     for (int i = 0; i < 40; ++i) {
-        ASSERT_EQ(sendto(peer, "", 0, 0, to, sizeof target), 0);
+        ASSERT_EQ(sendto(peer.handle, "", 0, 0, to, sizeof target), 0);
     }
     const std::string answer = "ORVPport=8080&_dp_vers=1";
-    ASSERT_EQ(sendto(peer, answer.data(), answer.size(), 0, to, sizeof target),
+    ASSERT_EQ(sendto(peer.handle, answer.data(), answer.size(), 0, to, sizeof target),
               static_cast<ssize_t>(answer.size()));
     EXPECT_TRUE(engine.discoverer.WaitUntil(
         [](const Events& events) { return HasAdded(events, "http://127.0.0.1:8080/"); },
         std::chrono::seconds(5)));
-    close(peer);
 }
 
 // The lifecycle as the program drives it, with a factory and build-variant defaults.
