@@ -111,6 +111,17 @@ void BM_LaunchToFirstDevice(benchmark::State& state) {
 }
 BENCHMARK(BM_LaunchToFirstDevice)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// A window whose start page is ready and whose discovery runs, or null when it did not start.
+std::unique_ptr<ShellApplication> StartWindowAndDiscovery() {
+    auto app = std::make_unique<ShellApplication>(GetProgramContent());
+    if (!app->Start(nullptr, nullptr, SW_SHOWDEFAULT) ||
+        !RunUntil([&] { return PageReady(*app); }, 10000)) {
+        return nullptr;
+    }
+    RunUntil([] { return CurrentDiscoverer() != nullptr; }, 5000);
+    return app;
+}
+
 void BM_ThousandDevicesTogether(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     DeviceList list;
@@ -122,13 +133,11 @@ void BM_ThousandDevicesTogether(benchmark::State& state) {
     double stall = 0;
     double rss = 0;
     for (auto _ : state) {
-        auto app = std::make_unique<ShellApplication>(GetProgramContent());
-        if (!app->Start(nullptr, nullptr, SW_SHOWDEFAULT) ||
-            !RunUntil([&] { return PageReady(*app); }, 10000)) {
+        std::unique_ptr<ShellApplication> app = StartWindowAndDiscovery();
+        if (!app) {
             state.SkipWithError("the window did not start");
             return;
         }
-        RunUntil([] { return CurrentDiscoverer() != nullptr; }, 5000);
         WebKitWebView* view = app->Window()->View();
         LoopbackDevices devices(list);
         StallProbe probe;
@@ -181,13 +190,11 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
     double web = 0;
     int round = 0;
     for (auto _ : state) {
-        auto app = std::make_unique<ShellApplication>(GetProgramContent());
-        if (!app->Start(nullptr, nullptr, SW_SHOWDEFAULT) ||
-            !RunUntil([&] { return PageReady(*app); }, 10000)) {
+        std::unique_ptr<ShellApplication> app = StartWindowAndDiscovery();
+        if (!app) {
             state.SkipWithError("the window did not start");
             return;
         }
-        RunUntil([] { return CurrentDiscoverer() != nullptr; }, 5000);
         // The start page's own first work (layout, the first spinner frames) is left to finish,
         // so that the figure is the burst's alone.
         RunFor(300);
