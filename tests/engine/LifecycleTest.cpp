@@ -147,6 +147,8 @@ TEST(DiscoveryConfig, ShippingDefaults) {
     EXPECT_EQ(config.queryInterval, 2u);
     EXPECT_EQ(config.expirySeconds, 50u);
     EXPECT_EQ(config.classes, nullptr);
+    EXPECT_EQ(config.maxEndpoints, 10000u);
+    EXPECT_EQ(config.maxEndpointsPerAddress, 16u);
 }
 
 } // namespace
