@@ -3,7 +3,9 @@
 // wake-ups of an idle worker.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -46,6 +48,10 @@ class BenchDiscoverer : public Discoverer {
 DiscoveryConfig BenchConfig() {
     DiscoveryConfig config = ShippingDiscoveryDefaults();
     config.expirySeconds = 3600;
+    // The devices here are many ports of one address or many addresses; the paths measured are
+    // those of admitted devices, so the caps stay out of the way (BM_MemoryOfAFlood has them).
+    config.maxEndpoints = UINT32_MAX;
+    config.maxEndpointsPerAddress = UINT32_MAX;
     return config;
 }
 
@@ -236,6 +242,37 @@ void BM_MemoryPerEndpoint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MemoryPerEndpoint)->Iterations(1);
+
+// 100,000 fake devices, each answering once from an address of its own, fed to HandleAnswer:
+// the engine's heap afterwards and the time per answer, with the default caps (caps_off 0) and
+// with caps too large to matter (caps_off 1).
+void BM_MemoryOfAFlood(benchmark::State& state) {
+    const uint32_t devices = 100000;
+    for (auto _ : state) {
+        DiscoveryConfig config = BenchConfig();
+        if (state.range(0) == 0) {
+            config.maxEndpoints = DiscoveryConfig::DEFAULT_MAX_ENDPOINTS;
+            config.maxEndpointsPerAddress = DiscoveryConfig::DEFAULT_MAX_ENDPOINTS_PER_ADDRESS;
+        }
+        BenchDiscoverer discoverer(config);
+        std::vector<char> buffer(config.bufferSize);
+        discoverer.datagramBuffer = buffer.data();
+        const std::string answer = Answer(443);
+        const size_t before = mallinfo2().uordblks;
+        const auto start = Clock::now();
+        for (uint32_t i = 1; i <= devices; ++i) {
+            Feed(discoverer, answer, htonl(0x0A000000u + i)); // 10.0.0.1 onwards
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const size_t after = mallinfo2().uordblks;
+        state.counters["heap_MiB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
+        state.counters["endpoints"] = discoverer.EndpointCount();
+        state.counters["refused"] = static_cast<double>(discoverer.counters.overTotalCap.load());
+        state.counters["ns_per_answer"] = seconds * 1e9 / devices;
+        discoverer.DiscardAll();
+    }
+}
+BENCHMARK(BM_MemoryOfAFlood)->ArgNames({"caps_off"})->Arg(0)->Arg(1)->Iterations(1);
 
 long VoluntarySwitches(const std::string& task) {
     std::ifstream status("/proc/self/task/" + task + "/status");

@@ -126,9 +126,10 @@ void BM_ThousandDevicesTogether(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     DeviceList list;
     for (int i = 0; i < count; ++i) {
+        // Sixteen ports per address, the most the engine lists of one address.
         list.emplace_back("port=" + std::to_string(10000 + i) + "&descr=Device%20" +
                               std::to_string(i),
-                          "127.0.0.2");
+                          "127.0.1." + std::to_string(1 + i / 16));
     }
     double stall = 0;
     double rss = 0;

@@ -115,6 +115,76 @@ TEST_F(DiscovererFixture, RefusedCreationDropsTheAnswerAndALaterOneTriesAgain) {
     EXPECT_EQ(discoverer.Count(EngineEvent::ADDED), 1u);
 }
 
+// The caps judge only devices not in the table: an answer beyond a cap makes no endpoint (no
+// CreateEndpoint, which would leave a live endpoint behind) and is counted; known endpoints are
+// refreshed and changed as ever; an expired endpoint's place goes to the next new device.
+TEST_F(DiscovererFixture, CapsDropNewDevicesOnlyAndExpiryMakesRoomAgain) {
+    config.maxEndpoints = 5;
+    config.maxEndpointsPerAddress = 2;
+    Answer("ORVPport=1&_dp_vers=1");
+    Answer("ORVPport=2&_dp_vers=1");
+    Answer("ORVPport=3&_dp_vers=1"); // a third port of DEVICE
+    EXPECT_EQ(discoverer.counters.overAddressCap.load(), 1u);
+    for (int other = 21; other <= 24; ++other) {
+        Answer("ORVPport=80&_dp_vers=1", AddressFromOctets(192, 168, 1, other));
+    }
+    EXPECT_EQ(discoverer.counters.overTotalCap.load(), 1u);
+    // A full table is judged before the address: the third port counts against the total now.
+    Answer("ORVPport=3&_dp_vers=1");
+    EXPECT_EQ(discoverer.counters.overTotalCap.load(), 2u);
+    EXPECT_EQ(discoverer.counters.overAddressCap.load(), 1u);
+    EXPECT_EQ(discoverer.Count(EngineEvent::ADDED), 5u);
+    EXPECT_EQ(discoverer.liveEndpoints, 5);
+    EXPECT_EQ(discoverer.EndpointCount(), 5u);
+
+    Endpoint* first = discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 1), DEVICE, 1);
+    ASSERT_NE(first, nullptr);
+    discoverer.ReleaseHold(first);
+    first->lastSeen = 5;
+    Answer("ORVPport=1&_dp_vers=1"); // the same bytes: a refresh only
+    EXPECT_NE(first->lastSeen, 5);
+    Answer("ORVPport=1&_dp_vers=1&descr=new");
+    EXPECT_EQ(discoverer.Count(EngineEvent::CHANGED), 1u);
+
+    // DEVICE's port 2 and 192.168.1.23 fall silent and expire: both caps have room again.
+    const std::time_t now = first->lastSeen;
+    const uint32_t third = AddressFromOctets(192, 168, 1, 23);
+    for (auto [address, port] : {std::pair{DEVICE, 2u}, std::pair{third, 80u}}) {
+        Endpoint* silent =
+            discoverer.LookupAndHold(EndpointTable::BucketIndex(address, port), address, port);
+        ASSERT_NE(silent, nullptr);
+        discoverer.ReleaseHold(silent);
+        silent->lastSeen = now - 100;
+    }
+    discoverer.ExpireSomeAt(now);
+    EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 2u);
+    EXPECT_EQ(discoverer.EndpointCount(), 3u);
+    EXPECT_EQ(discoverer.endpointCounts.Addresses(), 3u); // an address without endpoints goes
+    Answer("ORVPport=3&_dp_vers=1");
+    Answer("ORVPport=80&_dp_vers=1", AddressFromOctets(192, 168, 1, 29));
+    Answer("ORVPport=80&_dp_vers=1", AddressFromOctets(192, 168, 1, 30)); // full again
+    EXPECT_EQ(discoverer.Count(EngineEvent::ADDED), 7u);
+    EXPECT_EQ(discoverer.counters.overTotalCap.load(), 3u);
+    EXPECT_EQ(discoverer.EndpointCount(), 5u);
+
+    discoverer.DiscardAll();
+    EXPECT_EQ(discoverer.EndpointCount(), 0u);
+    EXPECT_EQ(discoverer.endpointCounts.Addresses(), 0u);
+}
+
+// Refused addresses leave nothing behind: the per-address counts hold only addresses that have
+// endpoints, however many addresses a flood uses.
+TEST_F(DiscovererFixture, AFloodOfAddressesKeepsTheCountsAsSmallAsTheTable) {
+    config.maxEndpoints = 8;
+    for (uint32_t i = 1; i <= 5000; ++i) {
+        Answer("ORVPport=80&_dp_vers=1", i);
+    }
+    EXPECT_EQ(discoverer.EndpointCount(), 8u);
+    EXPECT_EQ(discoverer.endpointCounts.Addresses(), 8u);
+    EXPECT_EQ(discoverer.counters.overTotalCap.load(), 4992u);
+    EXPECT_EQ(discoverer.liveEndpoints, 8);
+}
+
 TEST(Discoverer, ClassFilterAppliesToNewEndpointsOnly) {
     const char* const printer[] = {"printer", nullptr};
     const char* const empty[] = {nullptr};

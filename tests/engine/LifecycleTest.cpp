@@ -116,6 +116,27 @@ TEST(StartEngine, RefusesWithoutExitSignalOrWithATinyBuffer) {
     EXPECT_EQ(tiny.datagramBuffer, nullptr);
 }
 
+// A factory that makes nothing, after the class list was loaded: the start fails and releases
+// the list, and the working configuration must not keep pointing at it (reading the names
+// afterwards was a use after free).
+TEST(StartDiscovery, AFactoryThatMakesNothingLeavesNoClassListBehind) {
+    class NoDiscoverer : public DiscovererFactory {
+      public:
+        Discoverer* CreateDiscoverer(const DiscoveryConfig&) override { return nullptr; }
+    };
+    FakeResources resources;
+    resources.bytes = std::string("printer\0camera\0", 15);
+    NoDiscoverer factory;
+    DiscoveryEnvironment environment;
+    environment.defaults = &ShippingDiscoveryDefaults();
+    environment.resources = &resources;
+    environment.factory = &factory;
+    EXPECT_FALSE(StartDiscovery(environment));
+    EXPECT_EQ(CurrentDiscoverer(), nullptr);
+    EXPECT_EQ(Names(WorkingDiscoveryConfig().classes), std::vector<std::string>{});
+    EXPECT_EQ(WorkingDiscoveryConfig().classes, nullptr);
+}
+
 TEST(DiscoveryConfig, ShippingDefaults) {
     const DiscoveryConfig& config = ShippingDiscoveryDefaults();
     EXPECT_EQ(config.queryPort, 1176);
@@ -126,6 +147,8 @@ TEST(DiscoveryConfig, ShippingDefaults) {
     EXPECT_EQ(config.queryInterval, 2u);
     EXPECT_EQ(config.expirySeconds, 50u);
     EXPECT_EQ(config.classes, nullptr);
+    EXPECT_EQ(config.maxEndpoints, 10000u);
+    EXPECT_EQ(config.maxEndpointsPerAddress, 16u);
 }
 
 } // namespace

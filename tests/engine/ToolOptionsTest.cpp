@@ -25,6 +25,8 @@ TEST(ScanOptions, DefaultsAreTheBuiltInOnes) {
     EXPECT_STREQ(config.socketOptions[0], "mcast:238.17.40.9");
     EXPECT_EQ(config.socketOptions[1], nullptr);
     EXPECT_EQ(config.classes, nullptr);
+    EXPECT_EQ(config.maxEndpoints, 10000u);
+    EXPECT_EQ(config.maxEndpointsPerAddress, 16u);
     EXPECT_LT(options.timeoutSeconds, 0);
 }
 
@@ -50,6 +52,9 @@ TEST(ScanOptions, OptionsReplaceTheDefaultsAndRepeat) {
                                   "9",
                                   "--timeout",
                                   "1.5",
+                                  "--max-endpoints",
+                                  "100000",
+                                  "--max-per-address=4294967295",
                                   "--json"},
                                  options, error))
         << error;
@@ -63,6 +68,8 @@ TEST(ScanOptions, OptionsReplaceTheDefaultsAndRepeat) {
     EXPECT_STREQ(config.classes[1], "camera");
     EXPECT_EQ(config.queryInterval, 3u);
     EXPECT_EQ(config.expirySeconds, 9u);
+    EXPECT_EQ(config.maxEndpoints, 100000u);
+    EXPECT_EQ(config.maxEndpointsPerAddress, 4294967295u);
     EXPECT_DOUBLE_EQ(options.timeoutSeconds, 1.5);
     EXPECT_TRUE(options.json);
 }
@@ -79,6 +86,11 @@ TEST(ScanOptions, BadCommandLinesAreRefusedWithAMessage) {
         {"--query-address", "1.2.3.256"},
         {"--json=1"},
         {"stray"},
+        {"--interval", "0"},
+        {"--max-endpoints", "0"},
+        {"--max-endpoints", "4294967296"},
+        {"--max-per-address", "0"},
+        {"--max-per-address", "-1"},
     };
     for (const auto& arguments : cases) {
         ScanOptions options;

@@ -1,10 +1,12 @@
 // The engine against the device responder over loopback sockets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -169,6 +171,40 @@ TEST(EngineLoopback, UnusableDatagramsDoNotStallTheWorker) {
     EXPECT_TRUE(engine.discoverer.WaitUntil(
         [](const Events& events) { return HasAdded(events, "http://127.0.0.1:8080/"); },
         std::chrono::seconds(5)));
+}
+
+// An interval of 0 (a setting of 0 or no number) must not make every answer trigger a query.
+// The peer here answers each query at once and sends answers in between: without a floor on the
+// pacing, queries and answers feed each other thousands of times a second.
+TEST(EngineLoopback, IntervalZeroStillPacesQueriesAboutOneASecondWhileAnswersArrive) {
+    LoopbackSocket peer;
+    ASSERT_TRUE(peer.bound);
+    LoopbackConfig loopback(peer.Port());
+    loopback.config.queryInterval = 0;
+    RunningEngine engine(loopback.config);
+    ASSERT_EQ(engine.startStatus, ST_OK);
+    sockaddr_in target = peer.address;
+    target.sin_port = htons(engine.discoverer.boundPort);
+    auto* to = reinterpret_cast<sockaddr*>(&target);
+    const std::string answer = "ORVPport=8080&_dp_vers=1";
+
+    // Three seconds hold the first query and at most one more for each second that begins.
+    const auto end = Clock::now() + std::chrono::seconds(3);
+    int queries = 0;
+    int answers = 0;
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        pollfd wait{peer.handle, POLLIN, 0};
+        if (poll(&wait, 1, static_cast<int>(std::min<long long>(left, 20))) > 0) {
+            char query[1500];
+            ssize_t length = recv(peer.handle, query, sizeof query, 0);
+            queries += length >= 4 && std::string(query, 4) == "ORVQ" ? 1 : 0;
+        }
+        answers += sendto(peer.handle, answer.data(), answer.size(), 0, to, sizeof target) > 0;
+    }
+    EXPECT_GE(answers, 100);
+    EXPECT_LE(queries, 5);
+    EXPECT_GE(queries, 2); // and queries still go out while answers keep the wait from ending
 }
 
 // The lifecycle as the program drives it, with a factory and build-variant defaults.

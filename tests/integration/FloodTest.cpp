@@ -98,6 +98,10 @@ TEST(EngineFlood, EveryDeviceIsListedAndTheStopStaysPrompt) {
     LoopbackConfig loopback(sinkPort, 3600);
     const char* const options[] = {"bind:127.0.0.1", "rcvbuf:4194304", nullptr};
     loopback.config.socketOptions = options;
+    // One source plays every device here, each a port of its own; what is measured is the
+    // engine's pace with many devices, not its caps, so they admit them all.
+    loopback.config.maxEndpoints = static_cast<uint32_t>(deviceCount);
+    loopback.config.maxEndpointsPerAddress = static_cast<uint32_t>(deviceCount);
     RunningEngine engine(loopback.config);
     ASSERT_EQ(engine.startStatus, ST_OK);
     const uint16_t enginePort = engine.discoverer.boundPort;

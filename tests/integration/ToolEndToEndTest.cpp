@@ -58,8 +58,11 @@ TEST(ToolEndToEnd, ScannerEndsWithZeroAfterItsTimeOutAndTwoForBadOptions) {
     EXPECT_EQ(heading.rfind("EVENT", 0), 0u);
     EXPECT_EQ(scan.Wait(), 0);
 
-    ChildProcess bad({ToolPath("orvdsc-scan"), "--interval", "soon"});
-    EXPECT_EQ(bad.Wait(), 2);
+    // An interval of 0 would ask for a query after every answer.
+    for (const char* interval : {"soon", "0"}) {
+        ChildProcess bad({ToolPath("orvdsc-scan"), "--interval", interval});
+        EXPECT_EQ(bad.Wait(), 2) << interval;
+    }
 }
 
 TEST(ToolEndToEnd, ResponderDaemonAnswersTheScannerAndStopsOnSigterm) {

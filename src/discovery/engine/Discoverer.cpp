@@ -55,7 +55,7 @@ void Discoverer::HandleAnswer(uint32_t length, uint32_t address) {
             answerCache.Remember(known, received.release(), length, hash);
         }
         ReleaseHold(known);
-    } else if (AcceptsClasses(attributes)) {
+    } else if (AcceptsClasses(attributes) && HasRoomFor(address)) {
         Endpoint* created = CreateEndpoint(address, port, attributes);
         if (created != nullptr && InsertEndpoint(bucket, created)) {
             {
@@ -89,7 +89,33 @@ void Discoverer::ReleaseHold(Endpoint* endpoint) {
 bool Discoverer::InsertEndpoint(uint32_t bucket, Endpoint* endpoint) {
     std::lock_guard<std::mutex> lock(tableLock);
     buckets.PushFront(bucket, endpoint);
+    endpointCounts.Entered(endpoint->address);
     return true;
+}
+
+bool Discoverer::HasRoomFor(uint32_t address) {
+    EndpointCounts::Room room;
+    {
+        std::lock_guard<std::mutex> lock(tableLock);
+        room = endpointCounts.RoomFor(address, config.maxEndpoints, config.maxEndpointsPerAddress);
+    }
+    // Only the worker inserts, so the room judged here is still there at InsertEndpoint.
+    switch (room) {
+    case EndpointCounts::Room::FREE:
+        return true;
+    case EndpointCounts::Room::TOTAL_FULL:
+        DiscoveryCounters::Count(counters.overTotalCap);
+        return false;
+    case EndpointCounts::Room::ADDRESS_FULL:
+        DiscoveryCounters::Count(counters.overAddressCap);
+        return false;
+    }
+    return false;
+}
+
+uint32_t Discoverer::EndpointCount() {
+    std::lock_guard<std::mutex> lock(tableLock);
+    return endpointCounts.Total();
 }
 
 bool Discoverer::AcceptsClasses(AttrList attributes) const {
@@ -163,6 +189,7 @@ void Discoverer::ExpireSomeAt(std::time_t now) {
                 if (endpoint->useCount == 0 && age >= 0 &&
                     static_cast<uint32_t>(age) >= config.expirySeconds) {
                     buckets.Unlink(expiryCursor, endpoint);
+                    endpointCounts.Left(endpoint->address);
                     answerCache.Forget(endpoint);
                     endpoint->link.next = expired;
                     expired = &endpoint->link;
@@ -199,6 +226,7 @@ void Discoverer::DiscardAll() {
     }
     // The endpoints are gone; the table must not point at them any more.
     buckets = EndpointTable{};
+    endpointCounts.Clear();
     expiryResume = nullptr;
     sweptAt = -1;
     answerCache.Clear();

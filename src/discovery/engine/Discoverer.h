@@ -8,6 +8,8 @@
 
 #include "discovery/engine/AnswerCache.h"
 #include "discovery/engine/DiscoveryConfig.h"
+#include "discovery/engine/DiscoveryCounters.h"
+#include "discovery/engine/EndpointCounts.h"
 #include "discovery/engine/EndpointTable.h"
 #include "discovery/engine/ExitSignal.h"
 #include "discovery/engine/UdpChannel.h"
@@ -50,15 +52,23 @@ class Discoverer {
     void SendQuery();
     // Judges the datagram of `length` bytes in datagramBuffer (which has one spare byte) from
     // `address`; enters a new endpoint or refreshes a known one. An answer that repeats an
-    // endpoint's latest one byte for byte only refreshes its lastSeen, without a parse.
+    // endpoint's latest one byte for byte only refreshes its lastSeen, without a parse. A new
+    // device that passes the class filter but finds no room under the caps is dropped before
+    // CreateEndpoint and counted (see HasRoomFor).
     void HandleAnswer(uint32_t length, uint32_t address);
     // The endpoint with this address and port (low 16 bits) in the bucket, its useCount raised
     // by one, or NULL.
     Endpoint* LookupAndHold(uint32_t bucket, uint32_t address, uint32_t port);
     // Lowers the endpoint's useCount by one.
     void ReleaseHold(Endpoint* endpoint);
-    // Links a new endpoint at the front of the bucket; true when it is in the table.
+    // Links a new endpoint at the front of the bucket and counts it; true when it is in the
+    // table. It does not judge the caps: HandleAnswer does that before the endpoint is made.
     bool InsertEndpoint(uint32_t bucket, Endpoint* endpoint);
+    // True when one more endpoint of `address` fits under maxEndpoints and
+    // maxEndpointsPerAddress; otherwise counts the refusal in `counters` and returns false.
+    bool HasRoomFor(uint32_t address);
+    // Endpoints in the table now; any thread.
+    uint32_t EndpointCount();
     // True when a new endpoint may be made for an answer with these attributes: always without
     // a class list, else when a "class" attribute equals one of the configured classes.
     bool AcceptsClasses(AttrList attributes) const;
@@ -79,7 +89,7 @@ class Discoverer {
     std::atomic<bool> running{false};      // set before the worker starts, cleared by the stop
     char* datagramBuffer = nullptr;        // bufferSize bytes while the engine runs (MemAlloc)
     std::unique_ptr<ExitSignal> exitEvent; // set by the worker as its very last action
-    std::mutex tableLock;                  // guards buckets, links, useCount, expiryCursor
+    std::mutex tableLock; // guards buckets, links, useCount, expiryCursor, endpointCounts
     UdpChannel channel;
     uint32_t queryDestination = 0; // network byte order
     uint16_t boundPort = 0;
@@ -89,7 +99,9 @@ class Discoverer {
     uint32_t cycleSteps = 0;              // buckets walked to their end within that second
     std::time_t sweptAt = -1;             // a second in which every endpoint was examined
     EndpointTable buckets;
-    AnswerCache answerCache; // repeated answers of endpoints in the table
+    EndpointCounts endpointCounts; // endpoints in the table, in all and per address
+    AnswerCache answerCache;       // repeated answers of endpoints in the table
+    DiscoveryCounters counters;    // refusals; readable from any thread
     const DiscoveryConfig& config;
 };
 

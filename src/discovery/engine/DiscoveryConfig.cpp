@@ -15,6 +15,8 @@ const DiscoveryConfig shippingDefaults = {
     2,               // queryInterval
     50,              // expirySeconds
     nullptr,         // classes
+    DiscoveryConfig::DEFAULT_MAX_ENDPOINTS,
+    DiscoveryConfig::DEFAULT_MAX_ENDPOINTS_PER_ADDRESS,
 };
 
 } // namespace

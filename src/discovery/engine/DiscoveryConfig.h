@@ -12,14 +12,25 @@ struct DiscoveryConfig {
     const char* const* socketOptions; // applied when the socket is opened; never NULL
     const char* queryAddress;         // dotted-quad IPv4 address to which queries are sent
     uint32_t bufferSize;              // datagram buffer: longest query; answers one byte less
-    uint32_t queryInterval;           // seconds; query pacing
+    uint32_t queryInterval;           // seconds; query pacing (the worker uses at least 1)
     uint32_t expirySeconds;           // seconds of silence after which an endpoint expires
     const char* const* classes;       // class filter for new endpoints, or NULL for none
+    // Caps on the table: anyone on the network can pose as any number of devices, one datagram
+    // each, so an answer that would make an endpoint beyond either cap is dropped (and counted).
+    // Endpoints already in the table are refreshed as ever, and a slot freed by expiry is taken
+    // by the next new device. 0 admits no new endpoint.
+    uint32_t maxEndpoints = DEFAULT_MAX_ENDPOINTS;                       // in the whole table
+    uint32_t maxEndpointsPerAddress = DEFAULT_MAX_ENDPOINTS_PER_ADDRESS; // of one source address
+
+    // A large network's worth of devices, and a device that serves a few ports, not thousands.
+    static constexpr uint32_t DEFAULT_MAX_ENDPOINTS = 10000;
+    static constexpr uint32_t DEFAULT_MAX_ENDPOINTS_PER_ADDRESS = 16;
 };
 
 // The built-in defaults of the shipping build: query 238.17.40.9:1176, answers at 1175, the one
 // socket option "mcast:238.17.40.9", a 1380-byte buffer, queries every 2 seconds, expiry after
-// 50 seconds, no class filter. Build variants hand other defaults to the lifecycle instead.
+// 50 seconds, no class filter, at most 10,000 endpoints and 16 per source address. Build variants
+// hand other defaults to the lifecycle instead.
 const DiscoveryConfig& ShippingDiscoveryDefaults();
 
 } // namespace orvdsc

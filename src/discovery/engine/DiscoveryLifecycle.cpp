@@ -55,7 +55,8 @@ bool StartDiscovery(const DiscoveryEnvironment& environment) {
     ApplyStringOverrides(environment.strings, workingConfig);
     currentInstance = environment.factory->CreateDiscoverer(workingConfig);
     if (currentInstance == nullptr) {
-        classListHolder.reset();
+        // The working configuration must not keep pointing at the released class list.
+        DestroyInstance();
         return false;
     }
     currentInstance->exitEvent.reset(new (std::nothrow) ExitSignal);

@@ -1,6 +1,7 @@
 // The worker's body: the pacing of queries, the handling of answers and the expiry passes.
 #include "discovery/engine/Discoverer.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "discovery/engine/EngineRandom.h"
@@ -12,6 +13,12 @@ namespace orvdsc {
 namespace {
 
 constexpr unsigned ERROR_PAUSE_MILLISECONDS = 500;
+
+// The shortest pacing the worker uses, whatever the configuration says. With an interval of 0
+// every answer would trigger a query (which devices answer again) and some waits would be 0 s:
+// a feedback loop of queries. A configuration can hold 0 from several sources (a setting that
+// is 0 or no number, a tool's option), so the worker applies the floor itself.
+constexpr uint32_t MIN_QUERY_INTERVAL = 1;
 
 // Sets the exit signal when the worker leaves, on every path: the stop waits for it without a
 // time limit.
@@ -41,6 +48,7 @@ bool IntervalPassed(std::time_t since, uint32_t queryInterval) {
 void WorkerMain(Discoverer& discoverer) {
     ExitGuard guard(discoverer.exitEvent.get());
     const DiscoveryConfig& config = discoverer.config;
+    const uint32_t queryInterval = std::max(config.queryInterval, MIN_QUERY_INTERVAL);
     {
         std::lock_guard<std::mutex> lock(discoverer.tableLock);
         discoverer.expiryCursor = 0;
@@ -52,7 +60,7 @@ void WorkerMain(Discoverer& discoverer) {
     std::time_t lastQuery = std::time(nullptr);
     while (discoverer.running.load()) {
         uint32_t length = config.bufferSize - 1;
-        uint32_t timeout = DrawReceiveTimeout(config.queryInterval);
+        uint32_t timeout = DrawReceiveTimeout(queryInterval);
         uint32_t address = 0;
         uint16_t senderPort = 0;
         int status = discoverer.channel.Receive(discoverer.datagramBuffer, length, address,
@@ -64,7 +72,7 @@ void WorkerMain(Discoverer& discoverer) {
             if (status == ST_OK) {
                 discoverer.HandleAnswer(length, address);
             }
-            if (IntervalPassed(lastQuery, config.queryInterval)) {
+            if (IntervalPassed(lastQuery, queryInterval)) {
                 discoverer.SendQuery();
                 lastQuery = std::time(nullptr);
             }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Version.h"
+#include "discovery/engine/Discoverer.h"
 #include "discovery/engine/DiscoveryLifecycle.h"
 #include "tools/scan/ScanDiscoverer.h"
 #include "tools/scan/ScanOptions.h"
@@ -28,6 +29,18 @@ void WaitForEnd(const sigset_t& stopSignals, double timeoutSeconds) {
     limit.tv_sec = static_cast<time_t>(timeoutSeconds);
     limit.tv_nsec = static_cast<long>((timeoutSeconds - std::floor(timeoutSeconds)) * 1e9);
     while (sigtimedwait(&stopSignals, nullptr, &limit) < 0 && errno == EINTR) {
+    }
+}
+
+// Devices that the limits kept out of the list would otherwise go unnoticed.
+void ReportRefusals(const DiscoveryCounters& counters) {
+    const auto total = static_cast<unsigned long long>(counters.overTotalCap.load());
+    const auto perAddress = static_cast<unsigned long long>(counters.overAddressCap.load());
+    if (total > 0 || perAddress > 0) {
+        std::fprintf(stderr,
+                     "orvdsc-scan: answers of new devices dropped: %llu at --max-endpoints, "
+                     "%llu at --max-per-address\n",
+                     total, perAddress);
     }
 }
 
@@ -68,6 +81,7 @@ int RunScan(int argc, char** argv) {
         return 1;
     }
     WaitForEnd(stopSignals, options.timeoutSeconds);
+    ReportRefusals(CurrentDiscoverer()->counters);
     StopDiscovery();
     return 0;
 }

@@ -17,6 +17,8 @@ ScanOptions::ScanOptions() {
     }
     queryInterval = defaults.queryInterval;
     expirySeconds = defaults.expirySeconds;
+    maxEndpoints = defaults.maxEndpoints;
+    maxEndpointsPerAddress = defaults.maxEndpointsPerAddress;
 }
 
 DiscoveryConfig ScanOptions::MakeConfig() {
@@ -37,6 +39,8 @@ DiscoveryConfig ScanOptions::MakeConfig() {
     config.socketOptions = optionPointers.data();
     config.queryInterval = queryInterval;
     config.expirySeconds = expirySeconds;
+    config.maxEndpoints = maxEndpoints;
+    config.maxEndpointsPerAddress = maxEndpointsPerAddress;
     config.classes = classes.empty() ? nullptr : classPointers.data();
     return config;
 }
@@ -90,10 +94,16 @@ bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& op
             return true;
         };
     };
-    auto seconds32 = [&](uint32_t& field) {
-        return [&field](const std::string& value) {
+    // Why a value was refused, when there is more to say than that it is invalid.
+    std::string reason;
+    auto number32 = [&](uint32_t& field, unsigned long least, const char* tooSmall) {
+        return [&field, &reason, least, tooSmall](const std::string& value) {
             unsigned long number = 0;
             if (!ReadUnsigned(value, 0xFFFFFFFFul, number)) {
+                return false;
+            }
+            if (number < least) {
+                reason = tooSmall;
                 return false;
             }
             field = static_cast<uint32_t>(number);
@@ -122,8 +132,13 @@ bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& op
              options.classes.push_back(value);
              return true;
          }},
-        {"--interval", seconds32(options.queryInterval)},
-        {"--expiry", seconds32(options.expirySeconds)},
+        // An interval of 0 would ask for a query after every answer.
+        {"--interval", number32(options.queryInterval, 1, "queries are at least 1 second apart")},
+        {"--expiry", number32(options.expirySeconds, 0, "")},
+        {"--max-endpoints",
+         number32(options.maxEndpoints, 1, "at least 1 device must fit in the list")},
+        {"--max-per-address",
+         number32(options.maxEndpointsPerAddress, 1, "at least 1 port per address must fit")},
         {"--timeout",
          [&](const std::string& value) { return ReadSeconds(value, options.timeoutSeconds); }}};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -158,8 +173,12 @@ bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& op
             }
             value = arguments[++i];
         }
+        reason.clear();
         if (!handler->second(value)) {
             error = "invalid value '" + value + "' for " + name;
+            if (!reason.empty()) {
+                error += ": " + reason;
+            }
             return false;
         }
     }
@@ -179,12 +198,17 @@ const char* ScanUsage() {
            "                      default list (\"mcast:238.17.40.9\"). Options: bind:A,\n"
            "                      mcast:G[,I], mc-ttl:N, sndbuf:N, rcvbuf:N, ipv6, bind6:X\n"
            "  --class NAME        only new devices of this class, repeatable\n"
-           "  --interval SECONDS  query pacing (default 2)\n"
+           "  --interval SECONDS  query pacing, at least 1 (default 2)\n"
            "  --expiry SECONDS    silence after which a device is removed (default 50)\n"
+           "  --max-endpoints N   most devices listed at once; answers of further new\n"
+           "                      devices are dropped until one expires (default 10000)\n"
+           "  --max-per-address N most devices (ports) listed for one address (default 16)\n"
            "  --timeout SECONDS   stop after this time and exit with 0\n"
            "  --json              one JSON object per line and event\n"
            "  --help              this text\n"
            "  --version           the version\n"
+           "\n"
+           "Answers dropped at either limit are counted on stderr when the scanner ends.\n"
            "\n"
            "Exit status: 0 when stopped by --timeout or an interrupt, 1 when discovery could\n"
            "not start, 2 for bad options.\n";

@@ -17,6 +17,8 @@ struct ScanOptions {
     std::vector<std::string> classes; // a class filter when given
     uint32_t queryInterval = 0;
     uint32_t expirySeconds = 0;
+    uint32_t maxEndpoints = 0;
+    uint32_t maxEndpointsPerAddress = 0;
     double timeoutSeconds = -1; // negative: run until interrupted
     bool json = false;
     bool help = false;
