@@ -1,16 +1,20 @@
 // Endpoint presentation: the HTML of real endpoints through the shipping template, the endpoint
-// tags, element ids, the scheme filter and the messages that views and the discoverer post.
+// tags, element ids, the scheme list on every render and the messages that views and the
+// discoverer post.
 
 #include "discovery/client/EndpointView.h"
 #include "EndpointFixture.h"
 #include "discovery/client/ClientDiscoverer.h"
 #include "discovery/client/ContentStore.h"
+#include "discovery/client/EndpointTagHandler.h"
 #include "discovery/engine/DiscoveryConfig.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace orvdsc {
 namespace {
@@ -127,7 +131,7 @@ TEST_F(EndpointViewTest, SchemesAndPortsShapeTheUrl) {
               Fragment("https://192.168.1.20:8443/", "https://192.168.1.20:8443/", {}, {}));
 }
 
-TEST_F(EndpointViewTest, SchemeFilterDecidesOnceWhatIsShown) {
+TEST_F(EndpointViewTest, SchemeListDecidesWhatIsShown) {
     struct Case {
         std::optional<std::string> list; // LIST SCHEME, or none
         const char* scheme;
@@ -155,11 +159,61 @@ TEST_F(EndpointViewTest, SchemeFilterDecidesOnceWhatIsShown) {
         view->OnAdded();
         EXPECT_EQ(poster.messages.size(), c.shown ? 1u : 0u) << c.scheme;
         EXPECT_EQ(view->hidden, !c.shown) << c.scheme;
-        // A change posts only for a shown view, and the decision is not taken again.
-        AttrList changed = Attributes("port=80&_dp_vers=1&scheme=http&descr=new");
+        // A change that keeps the scheme keeps the decision: the shown view changes in place,
+        // the hidden one stays out of the page.
+        AttrList changed =
+            Attributes(std::string("port=80&_dp_vers=1&descr=new&scheme=") + c.scheme);
         view->UpdateAttributes(changed);
         AttrListFree(changed);
-        EXPECT_EQ(poster.messages.size(), c.shown ? 2u : 0u) << c.scheme;
+        std::vector<uint32_t> kinds;
+        for (const WindowMessage& m : poster.messages)
+            kinds.push_back(m.message);
+        const std::vector<uint32_t> expected =
+            c.shown ? std::vector<uint32_t>{WMU_EP_ADDED, WMU_EP_CHANGED} : std::vector<uint32_t>{};
+        EXPECT_EQ(kinds, expected) << c.scheme;
+    }
+}
+
+TEST_F(EndpointViewTest, SchemeChangesTakeTheEndpointOutOfThePageAndBack) {
+    // The shipping list ("http", "https"); each answer in turn, and what the page is told.
+    const std::string injection = "http%22%3E%3C/a%3E%3Ciframe+src=%22orvdsc:open,http://"
+                                  "x.invalid/%22%3E%3C/iframe%3E%3Cb+x=%22";
+    struct Step {
+        std::string scheme;
+        std::optional<uint32_t> posted;
+    };
+    const Step steps[] = {
+        {"http", WMU_EP_ADDED},       {"https", WMU_EP_CHANGED}, {injection, WMU_EP_REMOVED},
+        {"ftp", std::nullopt},        {"http", WMU_EP_ADDED},    {"HTTP", WMU_EP_REMOVED},
+        {"javascript", std::nullopt}, {"https", WMU_EP_ADDED},
+    };
+    auto view = View("port=8080&_dp_vers=1&scheme=" + steps[0].scheme, 8080);
+    poster.messages.clear();
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        if (i == 0) {
+            view->OnAdded();
+        } else {
+            AttrList answer = Attributes("port=8080&_dp_vers=1&scheme=" + steps[i].scheme);
+            view->UpdateAttributes(answer);
+            AttrListFree(answer);
+        }
+        const Step& step = steps[i];
+        ASSERT_EQ(poster.messages.size(), before + (step.posted ? 1 : 0)) << i;
+        EXPECT_EQ(view->hidden, step.posted != WMU_EP_ADDED && step.posted != WMU_EP_CHANGED) << i;
+        if (!step.posted)
+            continue;
+        const WindowMessage& m = poster.messages.back();
+        EXPECT_EQ(m.message, *step.posted) << i;
+        if (m.message == WMU_EP_REMOVED) {
+            EXPECT_EQ(m.wParam, "");
+            EXPECT_EQ(m.lParam, view->elementId);
+        } else {
+            EXPECT_EQ(m.wParam, view->elementId);
+            const std::string url = step.scheme + "://192.168.1.20:8080/";
+            EXPECT_EQ(m.lParam, Fragment(url, url, {}, {})) << i;
+        }
+        before = poster.messages.size();
     }
 }
 
@@ -167,6 +221,63 @@ TEST_F(EndpointViewTest, HostileSchemeIsNeverShownWithTheShippingList) {
     // "ep-url" goes unquoted into an attribute; the shipping scheme list keeps device-chosen
     // schemes (and so quotes) out of the page.
     EXPECT_EQ(Added("port=80&_dp_vers=1&scheme=x%22onmouseover=%22alert(1)"), "<nothing>");
+}
+
+TEST(AttributeSafeUrl, EncodesWhatCouldLeaveOrChangeTheAttribute) {
+    struct Case {
+        std::string url;
+        std::string safe;
+    };
+    const Case cases[] = {
+        {"http://192.168.1.20/", "http://192.168.1.20/"},
+        {"https://192.168.1.20:8443/", "https://192.168.1.20:8443/"},
+        {"a\"b'c", "a%22b%27c"},
+        {"<b>`x`</b>", "%3Cb%3E%60x%60%3C/b%3E"},
+        {"a b&amp;c", "a%20b%26amp;c"},
+        {std::string("\0\t\n\r\x1F\x7F", 6), "%00%09%0A%0D%1F%7F"},
+        {"\\%22\xC3\xA9=?#", "\\%22\xC3\xA9=?#"}, // kept as they are
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AttributeSafeUrl(c.url), c.safe) << c.url;
+
+    // Whatever the bytes, none comes out that ends a quoted attribute, opens markup or a
+    // character reference, or is a control byte or space.
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte)
+        every += static_cast<char>(byte);
+    const std::string safe = AttributeSafeUrl(every);
+    for (char c : safe) {
+        auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte > 0x20 && byte != 0x7F && std::strchr("\"'<>`&", c) == nullptr)
+            << static_cast<int>(byte);
+    }
+}
+
+TEST_F(EndpointViewTest, EpUrlKeepsAnyDeviceSchemeInsideItsAttribute) {
+    // Without a scheme list every endpoint is shown, so the URL itself must be safe; the
+    // server icon's address starts with the same URL.
+    content.resources.erase({"LIST", "SCHEME"});
+    struct Case {
+        std::string scheme; // as the answer encodes it
+        std::string url;    // as the page gets it
+    };
+    const Case cases[] = {
+        {"http", "http://192.168.1.20:8080/"},
+        {"https", "https://192.168.1.20:8080/"},
+        {"http%22%3E%3C/a%3E%3Ciframe%20src=%22orvdsc:open,http://x.invalid/%22%3E%3C/"
+         "iframe%3E%3Cb%20x=%22",
+         "http%22%3E%3C/a%3E%3Ciframe%20src=%22orvdsc:open,http://x.invalid/%22%3E%3C/"
+         "iframe%3E%3Cb%20x=%22://192.168.1.20:8080/"},
+        {"a%27b%60c%09d%0A", "a%27b%60c%09d%0A://192.168.1.20:8080/"},
+        {"x%26quot%3B", "x%26quot;://192.168.1.20:8080/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            Added("port=8080&_dp_vers=1&icon_loc=server&icon_file=a.gif&scheme=" + c.scheme, 8080),
+            Fragment(c.url, c.url, {}, c.url + "a.gif"))
+            << c.scheme;
+    }
 }
 
 TEST_F(EndpointViewTest, EndpointTagsAnswerTheirNamesOnly) {
@@ -274,18 +385,15 @@ TEST(ClientDiscoverer, MessageSequenceOfOneEndpoint) {
         EXPECT_EQ(poster.messages[i].lParam, expected[i].lParam) << i;
     }
 
-    // Discarded endpoints go silently; a hidden one still posts its removal on expiry.
+    // Discarded endpoints go silently; so does the expiry of a hidden one: the page never had it.
     AttrList quiet = Attributes("port=80&_dp_vers=1");
     discoverer.DiscardEndpoint(discoverer.CreateEndpoint(DeviceAddress(), 80, quiet));
     discoverer.DiscardEndpoint(nullptr);
     AttrList ftp = Attributes("port=21&_dp_vers=1&scheme=ftp");
     Endpoint* hidden = discoverer.CreateEndpoint(DeviceAddress(), 21, ftp);
     hidden->OnAdded();
-    std::string hiddenId = static_cast<EndpointView*>(hidden)->elementId;
     discoverer.OnEndpointExpired(hidden);
-    ASSERT_EQ(poster.messages.size(), 4u);
-    EXPECT_EQ(poster.messages[3].message, WMU_EP_REMOVED);
-    EXPECT_EQ(poster.messages[3].lParam, hiddenId);
+    EXPECT_EQ(poster.messages.size(), 3u);
 }
 
 TEST(ClientDiscoverer, FailedPostLeavesTheMessageWithTheSenderAndTheViewWorking) {
@@ -299,14 +407,33 @@ TEST(ClientDiscoverer, FailedPostLeavesTheMessageWithTheSenderAndTheViewWorking)
     Endpoint* endpoint = discoverer.CreateEndpoint(DeviceAddress(), 80, answer);
     endpoint->OnAdded();
     EXPECT_EQ(poster.attempts, 1);
-    poster.accept = true;
-    AttrList changed = Attributes("port=80&_dp_vers=1&descr=x");
-    endpoint->UpdateAttributes(changed);
-    ASSERT_EQ(poster.messages.size(), 1u);
-    EXPECT_EQ(poster.messages[0].message, WMU_EP_CHANGED);
+    // Each later answer brings what the page lacks: the element that never reached it, then
+    // its removal once the scheme leaves the list, until that, too, gets through.
+    const struct {
+        bool accept;
+        const char* answer;
+        uint32_t posted; // 0: the post failed
+    } steps[] = {
+        {true, "port=80&_dp_vers=1&descr=x", WMU_EP_ADDED},
+        {false, "port=80&_dp_vers=1&scheme=ftp", 0},
+        {true, "port=80&_dp_vers=1&scheme=ftp&descr=y", WMU_EP_REMOVED},
+        {true, "port=80&_dp_vers=1&scheme=http", WMU_EP_ADDED},
+    };
+    for (const auto& step : steps) {
+        poster.accept = step.accept;
+        const std::size_t before = poster.messages.size();
+        AttrList changed = Attributes(step.answer);
+        endpoint->UpdateAttributes(changed);
+        AttrListFree(changed);
+        ASSERT_EQ(poster.messages.size(), before + (step.posted != 0 ? 1 : 0)) << step.answer;
+        if (step.posted != 0) {
+            EXPECT_EQ(poster.messages.back().message, step.posted) << step.answer;
+        }
+    }
+    EXPECT_EQ(poster.attempts, 5);
     poster.accept = false;
     discoverer.OnEndpointExpired(endpoint); // posts in vain, destroys all the same
-    EXPECT_EQ(poster.attempts, 3);
+    EXPECT_EQ(poster.attempts, 6);
 }
 
 } // namespace

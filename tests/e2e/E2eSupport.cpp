@@ -151,12 +151,13 @@ FakeDefaultHandler::FakeDefaultHandler() {
     WriteFile(folder + "/data/applications/orvdsc-test-recorder.desktop",
               "[Desktop Entry]\nType=Application\nName=URL recorder\nExec=" + recorder +
                   " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;"
-                  "application/pdf;\nNoDisplay=true\n");
+                  "application/pdf;text/plain;\nNoDisplay=true\n");
     WriteFile(folder + "/config/mimeapps.list",
               "[Default Applications]\n"
               "x-scheme-handler/http=orvdsc-test-recorder.desktop\n"
               "x-scheme-handler/https=orvdsc-test-recorder.desktop\n"
-              "application/pdf=orvdsc-test-recorder.desktop\n");
+              "application/pdf=orvdsc-test-recorder.desktop\n"
+              "text/plain=orvdsc-test-recorder.desktop\n");
     g_setenv("XDG_DATA_HOME", (folder + "/data").c_str(), TRUE);
     g_setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), TRUE);
 }

@@ -65,10 +65,10 @@ class LoopbackDevices {
     std::thread thread;
 };
 
-// The user's default handler for http, https and PDF files, replaced by a recorder that
-// appends each URL it is given to a file. Installs itself in temporary XDG data and config
-// folders through the environment, so it must be made before anything asks GIO for an
-// application (at the start of the test program).
+// The user's default handler for http, https, PDF and plain text files (so that an opened
+// file:// URL is seen, too), replaced by a recorder that appends each URL it is given to a file.
+// Installs itself in temporary XDG data and config folders through the environment, so it must
+// be made before anything asks GIO for an application (at the start of the test program).
 class FakeDefaultHandler {
   public:
     FakeDefaultHandler();

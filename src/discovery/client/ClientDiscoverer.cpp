@@ -22,10 +22,13 @@ Endpoint* ClientDiscoverer::CreateEndpoint(uint32_t address, uint32_t port, Attr
 void ClientDiscoverer::OnEndpointExpired(Endpoint* endpoint) {
     if (endpoint == nullptr)
         return;
-    // Only views live in this discoverer's table.
+    // Only views live in this discoverer's table. The page hears of the removal only when it
+    // has the element: never for an endpoint that stayed hidden or whose addition failed.
     auto* view = static_cast<EndpointView*>(endpoint);
-    WindowMessage message{WMU_EP_REMOVED, {}, view->elementId};
-    poster.Post(message);
+    if (view->shown) {
+        WindowMessage message{WMU_EP_REMOVED, {}, view->elementId};
+        poster.Post(message);
+    }
     delete view;
 }
 

@@ -8,9 +8,10 @@ class ContentStore;
 class WindowMessagePoster;
 
 // The program's discoverer: every new endpoint becomes an EndpointView that renders itself and
-// posts to the main window; an expired endpoint posts WMU_EP_REMOVED with its element id. The
-// endpoints still in the table when discovery stops go silently. Constructed and destroyed on
-// the main thread while no worker runs; the three operations run on the worker.
+// posts to the main window; an expired endpoint that the page shows posts WMU_EP_REMOVED with
+// its element id. The endpoints still in the table when discovery stops go silently.
+// Constructed and destroyed on the main thread while no worker runs; the three operations run on
+// the worker.
 class ClientDiscoverer : public Discoverer {
   public:
     ClientDiscoverer(const DiscoveryConfig& config, const ContentStore& content,
@@ -20,8 +21,8 @@ class ClientDiscoverer : public Discoverer {
     // NULL with the list left to the engine when memory ran out.
     Endpoint* CreateEndpoint(uint32_t address, uint32_t port, AttrList& attributes) override;
 
-    // Posts WMU_EP_REMOVED with the element id (for hidden views too; the page ignores ids it
-    // does not have), then destroys the endpoint.
+    // Posts WMU_EP_REMOVED with the element id when the page shows the endpoint (not for a
+    // hidden view, nor for one whose addition never reached the page), then destroys it.
     void OnEndpointExpired(Endpoint* endpoint) override;
 
     // Destroys the endpoint without a message; NULL is ignored.

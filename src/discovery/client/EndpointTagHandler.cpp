@@ -19,6 +19,11 @@ bool IsAsciiAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool NeedsEncoding(unsigned char c) {
+    return c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`' ||
+           c == '&';
+}
+
 bool AllAlnum(const char* text) {
     for (; *text != '\0'; ++text) {
         if (!IsAsciiAlnum(*text))
@@ -29,14 +34,34 @@ bool AllAlnum(const char* text) {
 
 } // namespace
 
+std::string AttributeSafeUrl(std::string_view url) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string safe;
+    safe.reserve(url.size());
+    for (char c : url) {
+        auto byte = static_cast<unsigned char>(c);
+        if (NeedsEncoding(byte)) {
+            safe += '%';
+            safe += HEX[byte >> 4];
+            safe += HEX[byte & 0x0F];
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
 EndpointTagHandler::EndpointTagHandler(EndpointView& endpointView) : view(endpointView) {}
 
 int EndpointTagHandler::Substitute(Tag& tag) {
     const char* name = tag.name();
     if (std::strcmp(name, "moniker") == 0)
         return tag.WriteValue(view.elementId);
-    if (std::strcmp(name, "ep-url") == 0)
-        return view.url != nullptr ? tag.WriteValue(view.url) : ST_NO_MEMORY;
+    if (std::strcmp(name, "ep-url") == 0) {
+        if (view.url == nullptr)
+            return ST_NO_MEMORY;
+        return tag.WriteValue(AttributeSafeUrl(view.url).c_str());
+    }
     if (std::strcmp(name, "icon-url") == 0)
         return WriteIconUrl(tag);
     return TAG_PASS;
@@ -64,7 +89,7 @@ int EndpointTagHandler::WriteIconUrl(Tag& tag) {
     if (std::strcmp(location, "server") == 0) {
         if (view.url == nullptr)
             return ST_NO_MEMORY;
-        text.reset(JoinStrings(view.url, file, nullptr));
+        text.reset(JoinStrings(AttributeSafeUrl(view.url).c_str(), file, nullptr));
     } else if (std::strcmp(location, "resource") == 0) {
         text.reset(JoinStrings("orvdsc:res,", file, nullptr));
     } else if (std::strcmp(location, "url") == 0) {

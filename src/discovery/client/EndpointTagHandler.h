@@ -2,6 +2,9 @@
 
 #include "template/TagHandler.h"
 
+#include <string>
+#include <string_view>
+
 namespace orvdsc {
 
 class ContentStore;
@@ -9,9 +12,11 @@ class EndpointView;
 
 // The template names that need the endpoint itself, for one render of one view:
 //   Substitute  "moniker"    the view's element id
-//               "ep-url"     the endpoint's URL (ends with "/")
-//               "icon-url"   the icon's URL by "icon_loc": "server" (the endpoint's URL and
-//                            "icon_file"), "resource" ("orvdsc:res," and "icon_file"), "url"
+//               "ep-url"     the endpoint's URL (ends with "/"), made safe for an attribute
+//                            (AttributeSafeUrl)
+//               "icon-url"   the icon's URL by "icon_loc": "server" (the endpoint's URL, made
+//                            safe in the same way, and "icon_file"), "resource" ("orvdsc:res,"
+//                            and "icon_file"), "url"
 //                            (the resource url/<icon_file> as base, "/" unless either side
 //                            already has one, then "icon_name"; "orvdsc:404" without the
 //                            resource); ST_BAD_ARG without "icon_file"/"icon_loc" or with
@@ -23,6 +28,10 @@ class EndpointView;
 // Values go through the tag's WriteValue, so the tag's filters apply. Names compare whole and
 // case-sensitively; anything else is TAG_PASS. An endpoint without URL (memory ran out when it
 // was built) gives ST_NO_MEMORY for "ep-url" and a "server" icon.
+//
+// The template writes the URL unquoted between the double quotes of an href, and a device
+// chooses its "scheme" freely, so the URL is made safe before any of the tag's filters: a URL of
+// a listed scheme ("http", "https") has nothing to encode and keeps its exact bytes.
 class EndpointTagHandler : public TagHandler {
   public:
     explicit EndpointTagHandler(EndpointView& view);
@@ -36,5 +45,11 @@ class EndpointTagHandler : public TagHandler {
 
     EndpointView& view;
 };
+
+// `url` with every byte that could end an HTML attribute value, open markup or change what the
+// attribute holds percent-encoded as %HH: the double and single quote, "<", ">", the backtick,
+// "&" (a character reference would change the value), the space and every control byte (0x00 to
+// 0x1F, 0x7F). All other bytes, "%" and "\" among them, are kept.
+std::string AttributeSafeUrl(std::string_view url);
 
 } // namespace orvdsc

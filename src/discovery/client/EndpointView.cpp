@@ -2,6 +2,7 @@
 
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/EndpointTagHandler.h"
+#include "discovery/client/SchemeList.h"
 #include "discovery/client/Utf8Text.h"
 #include "discovery/client/WindowMessages.h"
 #include "template/ListScope.h"
@@ -12,7 +13,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
 namespace orvdsc {
 namespace {
@@ -37,20 +37,7 @@ EndpointView::EndpointView(AttrList answer, uint32_t from, uint32_t webPort,
 }
 
 bool EndpointView::IsHiddenScheme() const {
-    uint32_t size = 0;
-    const unsigned char* list = content.FindResourceData("list", "scheme", size);
-    if (list == nullptr)
-        return false;
-    std::size_t schemeLength = std::strlen(scheme);
-    const char* entry = reinterpret_cast<const char*>(list);
-    const char* end = entry + size;
-    while (entry < end) {
-        std::size_t length = strnlen(entry, static_cast<std::size_t>(end - entry));
-        if (length == schemeLength && std::memcmp(entry, scheme, length) == 0)
-            return false;
-        entry += length + 1;
-    }
-    return true;
+    return !SchemeList(content).Allows(scheme);
 }
 
 CString EndpointView::RenderEndpoint() {
@@ -75,25 +62,29 @@ CString EndpointView::RenderEndpoint() {
 }
 
 void EndpointView::OnAdded() {
-    if (IsHiddenScheme()) {
-        hidden = true;
+    Publish();
+}
+
+void EndpointView::OnChanged() {
+    Publish();
+}
+
+void EndpointView::Publish() {
+    hidden = IsHiddenScheme();
+    if (hidden) {
+        // Out of the page as if it had expired; a failed post leaves it shown, to try again.
+        if (shown) {
+            WindowMessage message{WMU_EP_REMOVED, {}, elementId};
+            shown = !poster.Post(message);
+        }
         return;
     }
     CString html = RenderEndpoint();
     if (!html)
         return;
-    WindowMessage message{WMU_EP_ADDED, elementId, ValidUtf8(html.get())};
-    poster.Post(message);
-}
-
-void EndpointView::OnChanged() {
-    if (hidden)
-        return;
-    CString html = RenderEndpoint();
-    if (!html)
-        return;
-    WindowMessage message{WMU_EP_CHANGED, elementId, ValidUtf8(html.get())};
-    poster.Post(message);
+    WindowMessage message{shown ? WMU_EP_CHANGED : WMU_EP_ADDED, elementId, ValidUtf8(html.get())};
+    if (poster.Post(message))
+        shown = true;
 }
 
 } // namespace orvdsc

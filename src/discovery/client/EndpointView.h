@@ -10,13 +10,17 @@ namespace orvdsc {
 class ContentStore;
 class WindowMessagePoster;
 
-// The program's endpoint: renders itself through the resource TEMPLATE BODY and tells the main
-// window about itself with WMU_EP_ADDED (once, when entered into the table) and WMU_EP_CHANGED
-// (after each change of its attributes). Every operation runs on the discovery worker.
+// The program's endpoint: renders itself through the resource TEMPLATE BODY and keeps the main
+// window's page in line with itself when it is entered into the table and after each change of
+// its attributes. Every operation runs on the discovery worker.
 //
-// An endpoint whose scheme is not listed in LIST SCHEME is hidden: decided once in OnAdded, it
-// then posts nothing until it expires (the removal is still posted; the page ignores unknown ids).
-// Failures to render or to post are silent and leave the view working.
+// The scheme list (LIST SCHEME) is applied on every render, because a device may change its
+// "scheme" at any time: an endpoint whose scheme is not listed is hidden. The page learns of an
+// endpoint with WMU_EP_ADDED when it is first rendered with a listed scheme, of its changes with
+// WMU_EP_CHANGED, and with WMU_EP_REMOVED when its scheme leaves the list (it stays in the table
+// and comes back with WMU_EP_ADDED once its scheme is listed again). So the page is never told
+// of a change or removal of an element it does not have. Failures to render or to post are
+// silent and leave the view working; a failed WMU_EP_ADDED is tried again at the next change.
 class EndpointView : public Endpoint {
   public:
     // Takes `attributes` over. Gives the view an element id that is unique in this run.
@@ -25,6 +29,10 @@ class EndpointView : public Endpoint {
 
     void OnAdded() override;
     void OnChanged() override;
+
+    // Applies the scheme list and tells the page what became of the endpoint: added, changed or
+    // removed. OnAdded and OnChanged both come here.
+    void Publish();
 
     // The HTML fragment of the endpoint (UTF-8, release with MemFree), or NULL when the template
     // is missing, its evaluation fails or it wrote nothing.
@@ -35,7 +43,10 @@ class EndpointView : public Endpoint {
 
     const ContentStore& Content() const { return content; }
 
+    // The scheme list rejected the endpoint's scheme at the latest render.
     bool hidden = false;
+    // The page has the endpoint's element: a WMU_EP_ADDED was posted and no WMU_EP_REMOVED since.
+    bool shown = false;
     // "ep_", 8 hex digits of the object's address, "_", the view sequence number in upper-case
     // hex: at most 20 characters of letters, digits and underscores, so it serves as an HTML id.
     char elementId[21] = {};

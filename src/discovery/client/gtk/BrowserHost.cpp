@@ -1,10 +1,9 @@
 #include "discovery/client/gtk/BrowserHost.h"
 
+#include "discovery/client/LinkPolicy.h"
 #include "discovery/client/gtk/SchemeBridge.h"
 
 #include <webkit2/webkit2.h>
-
-#include <cstring>
 
 namespace orvdsc {
 
@@ -29,7 +28,8 @@ GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 
 BrowserHost::BrowserHost(SchemeBridge& scheme, GActionGroup* menuActions, const MenuItem* items,
                          std::function<void(std::string url)> onOpenLink)
-    : actions(menuActions), menu(items), openLink(std::move(onOpenLink)) {
+    : actions(menuActions), menu(items), openLink(std::move(onOpenLink)),
+      linkSchemes(scheme.Content()) {
     g_object_ref(actions);
     // A context of its own: the scheme is registered once per context, and nothing the
     // program shows is cached or stored beyond this view's life.
@@ -68,23 +68,48 @@ void BrowserHost::Close() {
 }
 
 bool BrowserHost::DecidePolicy(void* decisionPointer, int decisionType) {
-    // Only navigations are ours to judge; responses and the rest take the default path.
+    auto* decision = WEBKIT_POLICY_DECISION(decisionPointer);
+    if (decisionType == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // The engine does not say which frame a navigation is for, so frames are kept empty:
+        // a document that is not the page itself is refused. Then no link that a user can
+        // activate lives outside the main frame, whatever markup reached the page.
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(
+                WEBKIT_RESPONSE_POLICY_DECISION(decisionPointer))) {
+            webkit_policy_decision_ignore(decision);
+            return true;
+        }
+        return false;
+    }
     if (decisionType != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         decisionType != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return false;
     }
-    auto* decision = WEBKIT_NAVIGATION_POLICY_DECISION(decisionPointer);
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decisionPointer));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::size_t prefixLength = std::strlen(OPEN_PREFIX);
-    if (uri == nullptr || g_ascii_strncasecmp(uri, OPEN_PREFIX, prefixLength) != 0) {
+    if (uri == nullptr) {
         return false;
     }
-    // The view never goes to an "orvdsc:open," address; the URL behind the prefix is posted,
-    // so that the handler runs after this callback has returned to the engine.
-    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decisionPointer));
-    openLink(std::string(uri + prefixLength));
+    LinkNavigation navigation;
+    navigation.uri = uri;
+    navigation.linkClicked =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    navigation.userGesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+    navigation.redirect = webkit_navigation_action_is_redirect(action) != FALSE;
+    // A new window is never the page itself. The engine does not tell which frame a navigation
+    // action is for; as frames hold no document (above), a link the user activates is one of
+    // the page itself.
+    navigation.mainFrame = decisionType == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION;
+    LinkDecision link = DecideLink(navigation, linkSchemes);
+    if (!link.cancel) {
+        return false;
+    }
+    // The view never goes to an "orvdsc:open," address; a URL to open is posted, so that the
+    // handler runs after this callback has returned to the engine.
+    webkit_policy_decision_ignore(decision);
+    if (link.open) {
+        openLink(std::move(*link.open));
+    }
     return true;
 }
 

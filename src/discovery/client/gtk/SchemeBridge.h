@@ -27,6 +27,9 @@ class SchemeBridge {
     // Serves one request (public for the scheme callback).
     void Serve(WebKitURISchemeRequest* request);
 
+    // The content the bridge serves the page from.
+    const ContentStore& Content() const { return content; }
+
     // Requests served so far, successful or not (for tests).
     unsigned Requests() const { return requests; }
 
