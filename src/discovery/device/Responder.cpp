@@ -33,6 +33,9 @@ int Responder::AddDevice(const char* fields, uint32_t sourceAddress) {
 
 int Responder::Open(const ResponderConfig& config) {
     settings = config;
+    if (!settings.clock) {
+        settings.clock = NowMilliseconds;
+    }
     AnswerLimits limits{config.querierBytesPerSecond, config.totalBytesPerSecond,
                         config.answersPerSecond};
     if (config.answersPerSecond == 0) {
@@ -52,7 +55,7 @@ int Responder::Open(const ResponderConfig& config) {
     // Without the receiving interface or the interfaces' subnets no query could be judged,
     // and the responder would answer nothing: better to say so at once.
     if (ReportReceivingInterface(listener) != ST_OK ||
-        interfaces.Refresh(NowMilliseconds()) != ST_OK) {
+        interfaces.Refresh(settings.clock()) != ST_OK) {
         listener.Close();
         return ST_SYSTEM;
     }
@@ -125,7 +128,7 @@ bool Responder::WaitFor(const std::atomic<uint64_t>& counter, uint64_t count,
 }
 
 void Responder::HandleDatagram(char* buffer, const ReceivedDatagram& datagram) {
-    const uint64_t now = NowMilliseconds();
+    const uint64_t now = settings.clock();
     // The source is judged before a byte of the datagram is read.
     if (!interfaces.Allows(datagram.source, datagram.interfaceIndex, now)) {
         ++datagramsOffLink;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,9 @@ struct ResponderConfig {
     uint32_t querierBytesPerSecond = 16384;
     uint32_t totalBytesPerSecond = 65536;
     uint32_t answersPerSecond = 200;
+    // The monotonic clock of the budgets and the interface list, in milliseconds; empty: the
+    // system's steady clock. Tests give their own to step time.
+    std::function<uint64_t()> clock;
 };
 
 // The device side of discovery: answers each valid query ("ORVQ", "_dp_vers" 1) for every
