@@ -239,7 +239,8 @@ const char* ResponderUsage() {
            "Only queries from a host on a subnet of the interface they arrive on are answered.\n"
            "Prints 'ready port=N devices=N' when it serves. SIGINT or SIGTERM end it with 0,\n"
            "after a summary on stderr that counts the queries dropped off-link or over budget.\n"
-           "Exit status 2 for bad options, 1 when the sockets cannot be opened.\n";
+           "Exit status 2 for bad options, 1 when the sockets cannot be opened or the network\n"
+           "interfaces cannot be listed.\n";
 }
 
 } // namespace orvdsc
