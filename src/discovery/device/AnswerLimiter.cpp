@@ -2,55 +2,46 @@
 
 #include <algorithm>
 
+#include "discovery/device/DeviceRecord.h"
+
 namespace orvdsc {
 
-uint32_t AnswerLimiter::Take(uint32_t querier, uint32_t wanted, uint64_t nowMilliseconds) {
-    if (rate == 0) {
-        return wanted;
-    }
-    auto found = queriers.find(querier);
-    if (found == queriers.end()) {
-        if (queriers.size() >= MAX_QUERIERS) {
-            Prune(nowMilliseconds);
-            if (queriers.size() >= MAX_QUERIERS) {
-                return 0;
-            }
-        }
-        found =
-            queriers.emplace(querier, Entry{static_cast<double>(rate), nowMilliseconds, 0}).first;
-    }
-    Entry& entry = found->second;
-    uint64_t elapsed =
-        nowMilliseconds > entry.lastMilliseconds ? nowMilliseconds - entry.lastMilliseconds : 0;
-    entry.tokens = std::min(static_cast<double>(rate),
-                            entry.tokens + static_cast<double>(elapsed) * rate / 1000.0);
-    entry.lastMilliseconds = nowMilliseconds;
-    auto granted = static_cast<uint32_t>(std::min(entry.tokens, static_cast<double>(wanted)));
-    entry.tokens -= granted;
-    return granted;
+namespace {
+
+uint32_t ByteCapacity(uint32_t perSecond) {
+    return std::max(perSecond, DeviceRecord::MAX_ANSWER_LENGTH);
 }
 
-uint32_t AnswerLimiter::Offset(uint32_t querier) const {
-    auto found = queriers.find(querier);
-    return found == queriers.end() ? 0 : found->second.offset;
+} // namespace
+
+AnswerLimiter::AnswerLimiter(const AnswerLimits& given, uint64_t hashKey)
+    : limits(given), queriers(hashKey),
+      total(given.totalBytesPerSecond, ByteCapacity(given.totalBytesPerSecond), 0) {}
+
+QuerierState& AnswerLimiter::Begin(uint32_t querier, uint64_t nowMilliseconds) {
+    total.Refill(nowMilliseconds);
+    bool isNew = false;
+    QuerierState& state = queriers.Find(querier, nowMilliseconds, isNew);
+    if (isNew) {
+        state.bytes = TokenBucket(limits.querierBytesPerSecond,
+                                  ByteCapacity(limits.querierBytesPerSecond), nowMilliseconds);
+        state.answers =
+            TokenBucket(limits.answersPerSecond, limits.answersPerSecond, nowMilliseconds);
+    } else {
+        state.bytes.Refill(nowMilliseconds);
+        state.answers.Refill(nowMilliseconds);
+    }
+    return state;
 }
 
-void AnswerLimiter::Advance(uint32_t querier, uint32_t sent, uint32_t deviceCount) {
-    auto found = queriers.find(querier);
-    if (found != queriers.end() && deviceCount > 0) {
-        found->second.offset = (found->second.offset + sent) % deviceCount;
+bool AnswerLimiter::Take(QuerierState& querier, uint32_t bytes) {
+    if (!querier.bytes.Holds(bytes) || !querier.answers.Holds(1) || !total.Holds(bytes)) {
+        return false;
     }
-}
-
-void AnswerLimiter::Prune(uint64_t nowMilliseconds) {
-    // A querier idle for a second has a full bucket again: forgetting it changes nothing.
-    for (auto entry = queriers.begin(); entry != queriers.end();) {
-        if (nowMilliseconds - entry->second.lastMilliseconds >= 1000) {
-            entry = queriers.erase(entry);
-        } else {
-            ++entry;
-        }
-    }
+    querier.bytes.Take(bytes);
+    querier.answers.Take(1);
+    total.Take(bytes);
+    return true;
 }
 
 } // namespace orvdsc

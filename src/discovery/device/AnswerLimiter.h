@@ -1,42 +1,47 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+
+#include "discovery/device/QuerierTable.h"
+#include "discovery/device/TokenBucket.h"
 
 namespace orvdsc {
 
-// Limits the answers sent to each querier address, so that a small query with a forged source
-// cannot turn a responder with many devices into a traffic amplifier. Each querier has a bucket
-// of `answersPerSecond` tokens that refills continuously; the table of queriers is bounded.
+// The answer budgets of a responder, each a second's worth; 0 lifts that limit.
+struct AnswerLimits {
+    uint32_t querierBytesPerSecond = 16384; // answer bytes to one querier address
+    uint32_t totalBytesPerSecond = 65536;   // answer bytes to all queriers together
+    uint32_t answersPerSecond = 200;        // answers to one querier address
+};
+
+// Keeps a responder from serving as a traffic amplifier. A small query with a forged source
+// address could otherwise make many devices, or one long answer, flood that address. Every
+// answer is paid from three token buckets that refill continuously: the querier's bytes, the
+// querier's answers and the bytes of all queriers together. A byte bucket holds a second's worth,
+// and at least one longest answer so that a low budget still lets every answer through in turn.
+// Over any stretch of T seconds, the responder sends at most the total budget times (T + 1)
+// bytes, whoever asks.
 class AnswerLimiter {
   public:
-    static constexpr std::size_t MAX_QUERIERS = 4096;
+    // `hashKey` as for QuerierTable (0: random).
+    explicit AnswerLimiter(const AnswerLimits& limits, uint64_t hashKey = 0);
 
-    // 0 answers per second: no limit.
-    explicit AnswerLimiter(uint32_t answersPerSecond) : rate(answersPerSecond) {}
+    // The state of `querier` with its buckets, and the total one, refilled to `nowMilliseconds`
+    // (a monotonic clock). Valid until the next Begin.
+    QuerierState& Begin(uint32_t querier, uint64_t nowMilliseconds);
 
-    // How many of `wanted` answers may go to `querier` at `nowMilliseconds` (a monotonic
-    // clock), taking them from its bucket. When the table is full and no querier has been idle
-    // for a second, a new querier gets nothing.
-    uint32_t Take(uint32_t querier, uint32_t wanted, uint64_t nowMilliseconds);
+    // Pays one answer of `bytes` to `querier` (from Begin) from every budget, or nothing when
+    // one of them does not hold it: then the answer must be withheld.
+    bool Take(QuerierState& querier, uint32_t bytes);
 
-    // Where the next answers to `querier` start in the device list, so that a limited querier
-    // still hears of every device over successive queries; Advance moves it on.
-    uint32_t Offset(uint32_t querier) const;
-    void Advance(uint32_t querier, uint32_t sent, uint32_t deviceCount);
-
-    std::size_t QuerierCount() const { return queriers.size(); }
+    std::size_t QuerierCount() const { return queriers.Count(); }
+    // Bytes the total budget holds now.
+    uint64_t TotalLevel() const { return total.Level(); }
 
   private:
-    struct Entry {
-        double tokens;
-        uint64_t lastMilliseconds;
-        uint32_t offset;
-    };
-    void Prune(uint64_t nowMilliseconds);
-
-    uint32_t rate;
-    std::unordered_map<uint32_t, Entry> queriers;
+    AnswerLimits limits;
+    QuerierTable queriers;
+    TokenBucket total;
 };
 
 } // namespace orvdsc

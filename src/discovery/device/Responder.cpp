@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "discovery/device/QueryCheck.h"
 #include "discovery/engine/SocketUtil.h"
 #include "text/Status.h"
 
@@ -34,7 +33,15 @@ int Responder::AddDevice(const char* fields, uint32_t sourceAddress) {
 
 int Responder::Open(const ResponderConfig& config) {
     settings = config;
-    limiter = std::make_unique<AnswerLimiter>(config.answersPerSecond);
+    if (!settings.clock) {
+        settings.clock = NowMilliseconds;
+    }
+    AnswerLimits limits{config.querierBytesPerSecond, config.totalBytesPerSecond,
+                        config.answersPerSecond};
+    if (config.answersPerSecond == 0) {
+        limits = AnswerLimits{0, 0, 0};
+    }
+    limiter = std::make_unique<AnswerLimiter>(limits);
     std::vector<const char*> options;
     for (const std::string& option : settings.socketOptions) {
         options.push_back(option.c_str());
@@ -44,6 +51,13 @@ int Responder::Open(const ResponderConfig& config) {
     int status = listener.Open(boundQueryPort, options.data());
     if (status != ST_OK) {
         return status;
+    }
+    // Without the receiving interface or the interfaces' subnets no query could be judged,
+    // and the responder would answer nothing: better to say so at once.
+    if (ReportReceivingInterface(listener) != ST_OK ||
+        interfaces.Refresh(settings.clock()) != ST_OK) {
+        listener.Close();
+        return ST_SYSTEM;
     }
     for (const DeviceRecord& device : devices) {
         uint32_t source = device.SourceAddress();
@@ -76,16 +90,19 @@ void Responder::Run() {
     }
     std::vector<char> buffer(QUERY_BUFFER_SIZE);
     for (;;) {
-        uint32_t length = QUERY_BUFFER_SIZE - 1;
-        uint32_t querier = 0;
-        uint16_t querierPort = 0;
-        int status =
-            listener.Receive(buffer.data(), length, querier, querierPort, RECEIVE_TIMEOUT_SECONDS);
+        ReceivedDatagram datagram;
+        int status = ReceiveWithInterface(listener, buffer.data(), QUERY_BUFFER_SIZE - 1, datagram,
+                                          RECEIVE_TIMEOUT_SECONDS);
         if (status == ST_STOPPED) {
             return;
         }
         if (status == ST_OK) {
-            HandleQuery(buffer.data(), length, querier);
+            HandleDatagram(buffer.data(), datagram);
+            {
+                std::lock_guard<std::mutex> lock(countMutex);
+                ++datagramsHandled;
+            }
+            countChanged.notify_all();
         }
     }
 }
@@ -96,45 +113,68 @@ void Responder::Stop() {
 }
 
 bool Responder::WaitForQueries(uint64_t count, unsigned milliseconds) {
-    std::unique_lock<std::mutex> lock(countMutex);
-    return countChanged.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                 [&] { return queriesSeen.load() >= count; });
+    return WaitFor(queriesSeen, count, milliseconds);
 }
 
-void Responder::HandleQuery(char* buffer, uint32_t length, uint32_t querier) {
-    QueryInfo query;
-    if (!CheckQuery(buffer, length, settings.defaultResponsePort, query)) {
+bool Responder::WaitForDatagrams(uint64_t count, unsigned milliseconds) {
+    return WaitFor(datagramsHandled, count, milliseconds);
+}
+
+bool Responder::WaitFor(const std::atomic<uint64_t>& counter, uint64_t count,
+                        unsigned milliseconds) {
+    std::unique_lock<std::mutex> lock(countMutex);
+    return countChanged.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                 [&] { return counter.load() >= count; });
+}
+
+void Responder::HandleDatagram(char* buffer, const ReceivedDatagram& datagram) {
+    const uint64_t now = settings.clock();
+    // The source is judged before a byte of the datagram is read.
+    if (!interfaces.Allows(datagram.source, datagram.interfaceIndex, now)) {
+        ++datagramsOffLink;
         return;
     }
-    uint32_t matching = 0;
-    for (const DeviceRecord& device : devices) {
-        matching += device.Matches(query.fields.get()) ? 1 : 0;
+    QueryInfo query;
+    if (!CheckQuery(buffer, datagram.length, settings.defaultResponsePort, query)) {
+        return;
     }
-    uint32_t granted = limiter->Take(querier, matching, NowMilliseconds());
-    answersWithheld += matching - granted;
+    Answer(query, datagram.source, now);
+    ++queriesSeen;
+}
+
+void Responder::Answer(const QueryInfo& query, uint32_t querier, uint64_t nowMilliseconds) {
+    QuerierState& budget = limiter->Begin(querier, nowMilliseconds);
     const auto count = static_cast<uint32_t>(devices.size());
-    const uint32_t start = limiter->Offset(querier);
+    // Answers go out in turn from where the previous query of this querier stopped, so that a
+    // querier held back by its budget hears of every device over successive queries.
     uint32_t sent = 0;
-    uint32_t scanned = 0;
-    while (sent < granted && scanned < count) {
-        const DeviceRecord& device = devices[(start + scanned) % count];
-        ++scanned;
+    uint32_t withheld = 0;
+    uint32_t resumeAt = 0;
+    for (uint32_t scanned = 0; scanned < count; ++scanned) {
+        const DeviceRecord& device = devices[(budget.offset + scanned) % count];
         if (!device.Matches(query.fields.get())) {
             continue;
         }
         const std::string& answer = device.Answer();
-        if (SenderFor(device).SendTo(answer.data(), static_cast<uint32_t>(answer.size()), querier,
-                                     query.responsePort) == ST_OK) {
+        const auto length = static_cast<uint32_t>(answer.size());
+        if (withheld > 0 || !limiter->Take(budget, length)) {
+            resumeAt = withheld == 0 ? scanned : resumeAt;
+            ++withheld;
+            continue;
+        }
+        if (SenderFor(device).SendTo(answer.data(), length, querier, query.responsePort) == ST_OK) {
             ++answersSent;
+            bytesSent += length;
         }
         ++sent;
     }
-    limiter->Advance(querier, scanned, count);
-    {
-        std::lock_guard<std::mutex> lock(countMutex);
-        ++queriesSeen;
+    if (withheld > 0) {
+        budget.offset = (budget.offset + resumeAt) % count;
     }
-    countChanged.notify_all();
+    answersWithheld += withheld;
+    if (sent == 0 && withheld > 0) {
+        ++queriesOverBudget;
+    }
 }
 
 UdpChannel& Responder::SenderFor(const DeviceRecord& device) {

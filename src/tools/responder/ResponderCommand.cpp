@@ -49,8 +49,8 @@ int RunResponder(int argc, char** argv) {
     int status = responder.Open(options.MakeConfig());
     if (status != 0) {
         std::fprintf(stderr,
-                     "orvdsc-responder: cannot open the sockets (status %d): check --listen, "
-                     "--source, --group and --interface\n",
+                     "orvdsc-responder: cannot open the sockets or list the network interfaces "
+                     "(status %d): check --listen, --source, --group and --interface\n",
                      status);
         return 1;
     }
@@ -65,10 +65,15 @@ int RunResponder(int argc, char** argv) {
     std::fflush(stdout);
     responder.Run();
     activeResponder = nullptr;
-    std::fprintf(stderr, "orvdsc-responder: %llu queries, %llu answers sent, %llu withheld\n",
+    std::fprintf(stderr,
+                 "orvdsc-responder: %llu queries, %llu answers sent (%llu bytes), %llu withheld; "
+                 "dropped: %llu from off-link sources, %llu over budget\n",
                  static_cast<unsigned long long>(responder.QueriesSeen()),
                  static_cast<unsigned long long>(responder.AnswersSent()),
-                 static_cast<unsigned long long>(responder.AnswersWithheld()));
+                 static_cast<unsigned long long>(responder.BytesSent()),
+                 static_cast<unsigned long long>(responder.AnswersWithheld()),
+                 static_cast<unsigned long long>(responder.DatagramsOffLink()),
+                 static_cast<unsigned long long>(responder.QueriesOverBudget()));
     return 0;
 }
 

@@ -47,6 +47,8 @@ ResponderConfig ResponderOptions::MakeConfig() const {
     config.queryPort = queryPort;
     config.defaultResponsePort = responsePort;
     config.answersPerSecond = answersPerSecond;
+    config.querierBytesPerSecond = querierBytesPerSecond;
+    config.totalBytesPerSecond = totalBytesPerSecond;
     if (!listenAddress.empty()) {
         config.socketOptions.push_back("bind:" + listenAddress);
     }
@@ -102,6 +104,16 @@ bool ParseResponderOptions(const std::vector<std::string>& arguments, ResponderO
             return true;
         };
     };
+    auto perSecond = [](uint32_t& field) {
+        return [&field](const std::string& value) {
+            unsigned long number = 0;
+            if (!ReadNumber(value, 1000000000, number)) {
+                return false;
+            }
+            field = static_cast<uint32_t>(number);
+            return true;
+        };
+    };
     auto address = [](std::string& field, bool loopbackOnly) {
         return [&field, loopbackOnly](const std::string& value) {
             uint32_t parsed = 0;
@@ -139,14 +151,9 @@ bool ParseResponderOptions(const std::vector<std::string>& arguments, ResponderO
         {"--response-port", port(options.responsePort)},
         {"--group", address(options.group, false)},
         {"--interface", address(options.interfaceAddress, false)},
-        {"--rate", [&](const std::string& value) {
-             unsigned long number = 0;
-             if (!ReadNumber(value, 10000000, number)) {
-                 return false;
-             }
-             options.answersPerSecond = static_cast<uint32_t>(number);
-             return true;
-         }}};
+        {"--rate", perSecond(options.answersPerSecond)},
+        {"--querier-budget", perSecond(options.querierBytesPerSecond)},
+        {"--total-budget", perSecond(options.totalBytesPerSecond)}};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
@@ -193,8 +200,12 @@ bool ParseResponderOptions(const std::vector<std::string>& arguments, ResponderO
     }
     // Without a limit, many devices answering one forged query would flood its claimed sender;
     // that is only acceptable where nothing can reach the responder from outside.
-    if (options.answersPerSecond == 0 && !IsLoopback(options.listenAddress)) {
-        error = "--rate 0 (no limit) needs --listen with a loopback address";
+    const char* const lifted = options.answersPerSecond == 0        ? "--rate 0"
+                               : options.querierBytesPerSecond == 0 ? "--querier-budget 0"
+                               : options.totalBytesPerSecond == 0   ? "--total-budget 0"
+                                                                    : nullptr;
+    if (lifted != nullptr && !IsLoopback(options.listenAddress)) {
+        error = std::string(lifted) + " (no limit) needs --listen with a loopback address";
         return false;
     }
     return true;
@@ -216,12 +227,20 @@ const char* ResponderUsage() {
            "  --group G                multicast group to join (default 238.17.40.9)\n"
            "  --no-group               join no group (unicast queries only)\n"
            "  --interface A            join the group on the interface with this address\n"
+           "  --querier-budget BYTES   answer bytes per second to each querier address\n"
+           "                           (default 16384)\n"
+           "  --total-budget BYTES     answer bytes per second to all queriers together\n"
+           "                           (default 65536)\n"
            "  --rate N                 answers per second to each querier (default 200);\n"
-           "                           0 means no limit and needs a loopback --listen\n"
+           "                           0 lifts this limit and both budgets\n"
+           "                           (a limit of 0 needs a loopback --listen)\n"
            "  --help, --version\n"
            "\n"
-           "Prints 'ready port=N devices=N' when it serves. SIGINT or SIGTERM end it with 0.\n"
-           "Exit status 2 for bad options, 1 when the sockets cannot be opened.\n";
+           "Only queries from a host on a subnet of the interface they arrive on are answered.\n"
+           "Prints 'ready port=N devices=N' when it serves. SIGINT or SIGTERM end it with 0,\n"
+           "after a summary on stderr that counts the queries dropped off-link or over budget.\n"
+           "Exit status 2 for bad options, 1 when the sockets cannot be opened or the network\n"
+           "interfaces cannot be listed.\n";
 }
 
 } // namespace orvdsc

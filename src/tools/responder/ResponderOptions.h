@@ -21,6 +21,12 @@ struct ResponderOptions {
     std::string group = "238.17.40.9"; // --group G; --no-group: join none
     std::string interfaceAddress;      // --interface A: join the group there
     uint32_t answersPerSecond = 200;   // --rate N per querier; 0 only on loopback
+
+    // Answer bytes per second: --querier-budget BYTES to each querier address, --total-budget
+    // BYTES to all together; 0 (no limit), like --rate 0 (no limits at all), only on loopback.
+    uint32_t querierBytesPerSecond = 16384;
+    uint32_t totalBytesPerSecond = 65536;
+
     bool help = false;
     bool version = false;
 
