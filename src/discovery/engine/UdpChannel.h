@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "discovery/engine/ChannelHandles.h"
+
 namespace orvdsc {
 
 // The engine's one IPv4 UDP socket with a wakeable wait: a waiting Receive ends at the first of
@@ -52,10 +54,14 @@ class UdpChannel {
     // Closes the socket and the stop signal.
     void Close();
 
-    bool IsOpen() const { return socketHandle >= 0; }
+    bool IsOpen() const { return handles.socket.IsValid(); }
 
-    int socketHandle = -1; // the UDP socket's descriptor
-    int stopHandle = -1;   // the stop signal's descriptor
+    // The socket itself (a descriptor on POSIX, a SOCKET on Windows), for measurements that
+    // compare the channel with bare socket calls. The channel keeps ownership.
+    auto NativeSocket() const { return handles.socket.Get(); }
+
+  private:
+    ChannelHandles handles; // the socket and the stop signal, in the platform's types
     bool droppedDatagram = false;
 };
 
