@@ -20,6 +20,12 @@ if(ORVDSC_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Windows: the Windows 7 API level, and windows.h without its rarely used parts and without the
+# min/max macros that would break std::min and std::max.
+if(WIN32)
+  add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
+endif()
+
 # Applies the project's warning set to a target.
 function(orvdsc_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
@@ -44,7 +50,9 @@ endfunction()
 # stages of ./test (unit, integration, e2e, fuzz, package).
 function(orvdsc_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  find_package(GTest REQUIRED)
+  if(NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${ORVDSC_SOURCE_ROOT}/src ${ORVDSC_SOURCE_ROOT}/tests)

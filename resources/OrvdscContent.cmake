@@ -71,8 +71,8 @@ function(orvdsc_content_library target)
     list(APPEND args --discovery ${d})
   endforeach()
   add_custom_command(OUTPUT ${out}
-    COMMAND orvdsc-embed ${args}
-    DEPENDS orvdsc-embed orvdsc_generated_content ${inputs}
+    COMMAND ${ORVDSC_EMBED_TOOL} ${args}
+    DEPENDS ${ORVDSC_EMBED_TOOL} orvdsc_generated_content ${inputs}
     COMMENT "Embedding the ${A_VARIANT} content"
     VERBATIM)
   add_library(${target} STATIC ${out})

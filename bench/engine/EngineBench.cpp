@@ -110,7 +110,7 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
         fill();
         auto start = Clock::now();
         for (int i = 0; i < batch; ++i) {
-            recv(discoverer.channel.socketHandle, buffer.data(), config.bufferSize - 1, 0);
+            recv(discoverer.channel.NativeSocket(), buffer.data(), config.bufferSize - 1, 0);
         }
         auto middle = Clock::now();
         fill();

@@ -4,10 +4,9 @@
 // templates made record by record, and the expected HTML of the shipping template.
 
 #include "ClientFakes.h"
+#include "discovery/engine/SocketUtil.h"
 #include "template/TemplateFormat.h"
 #include "text/AttrList.h"
-
-#include <arpa/inet.h>
 
 #include <optional>
 #include <string>
@@ -23,7 +22,7 @@ inline AttrList Attributes(const std::string& query) {
 
 // 192.168.1.20 in network byte order.
 inline uint32_t DeviceAddress() {
-    return htonl(0xC0A80114u);
+    return AddressFromOctets(192, 168, 1, 20);
 }
 
 inline std::string Record(uint8_t op, const std::string& payload) {

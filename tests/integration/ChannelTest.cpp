@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "discovery/engine/SocketUtil.h"
+#include "integration/OpenHandles.h"
 #include "text/Status.h"
 
 namespace orvdsc {
@@ -18,17 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const uint32_t LOOPBACK = AddressFromOctets(127, 0, 0, 1);
 const char* const LOOPBACK_OPTIONS[] = {"bind:127.0.0.1", nullptr};
-
-int OpenDescriptors() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr) {
-            ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
 
 // An open receiving channel on loopback and a sender aimed at it.
 struct ChannelPair {
@@ -116,7 +105,7 @@ TEST(UdpChannel, WakeEndsAWaitAtOnceAndStaysSet) {
 }
 
 TEST(UdpChannel, FailedOpensLeaveNothingOpen) {
-    const int before = OpenDescriptors();
+    const int before = test::OpenHandleCount();
     const struct {
         std::vector<const char*> options;
         int status;
@@ -131,7 +120,7 @@ TEST(UdpChannel, FailedOpensLeaveNothingOpen) {
         uint16_t port = 0;
         EXPECT_EQ(channel.Open(port, c.options.data()), c.status) << c.options[1];
         EXPECT_FALSE(channel.IsOpen());
-        EXPECT_EQ(OpenDescriptors(), before);
+        EXPECT_EQ(test::OpenHandleCount(), before);
     }
     UdpChannel channel;
     uint16_t port = 0;
@@ -139,7 +128,7 @@ TEST(UdpChannel, FailedOpensLeaveNothingOpen) {
                                     "sndbuf:65536",   "rcvbuf:010", nullptr};
     EXPECT_EQ(channel.Open(port, accepted), ST_OK);
     channel.Close();
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(test::OpenHandleCount(), before);
 }
 
 TEST(UdpChannel, ChannelsShareAPortThroughAddressReuse) {

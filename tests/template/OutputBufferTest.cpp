@@ -12,6 +12,15 @@
 namespace orvdsc {
 namespace {
 
+// The size of a heap block as the C library keeps it.
+std::size_t BlockSize(void* block) {
+#if defined(_WIN32)
+    return _msize(block);
+#else
+    return malloc_usable_size(block);
+#endif
+}
+
 TEST(OutputBuffer, GrowsToLengthPlusWritePlus513) {
     OutputBuffer buffer;
     EXPECT_EQ(buffer.text(), nullptr);
@@ -37,7 +46,7 @@ TEST(OutputBuffer, TakeHandsOverAnExactBlockAndEmpties) {
     CString text(buffer.Take());
     ASSERT_TRUE(text);
     EXPECT_STREQ(text.get(), "abc");
-    EXPECT_EQ(malloc_usable_size(text.get()) < 32, true) << "shrunk to its text";
+    EXPECT_EQ(BlockSize(text.get()) < 32, true) << "shrunk to its text";
     EXPECT_EQ(buffer.text(), nullptr);
     EXPECT_EQ(buffer.size(), 0u);
     EXPECT_EQ(buffer.room(), 0u);

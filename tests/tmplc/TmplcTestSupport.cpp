@@ -5,15 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
-#include <stdexcept>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace orvdsc::tmplc::test {
 
@@ -35,13 +27,7 @@ size_t FirstDifference(std::string_view a, std::string_view b) {
     return static_cast<size_t>(mismatch.first - a.begin());
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tmplc-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-}
+TempDir::TempDir() : path_(MakeTempDirectory()) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -81,35 +67,10 @@ ToolResult RunTool(const std::vector<std::string>& args, const TempDir& dir) {
     std::string outPath = (logs / "stdout").string();
     std::string errPath = (logs / "stderr").string();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> argvStrings = {ORVDSC_TMPLC_PATH};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argvStrings) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
+    std::vector<std::string> argv = {ORVDSC_TMPLC_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
     ToolResult result;
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.err = "posix_spawn failed";
-        return result;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
-    }
+    result.exitStatus = RunProcess(argv, outPath, errPath);
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     return result;

@@ -45,4 +45,13 @@ struct ToolResult {
 // Runs the orvdsc-tmplc binary of this build with args, its output collected in files of dir.
 ToolResult RunTool(const std::vector<std::string>& args, const TempDir& dir);
 
+// The platform's part (posix/ or win32/ToolProcess.cpp):
+// A new, empty directory under the system's temporary directory; throws when none can be made.
+std::filesystem::path MakeTempDirectory();
+// Runs argv[0] with the arguments, standard input empty and standard output and error written
+// to the two files. Returns the exit status, or -1 when the program did not exit normally or
+// could not be started.
+int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
+               const std::string& errPath);
+
 } // namespace orvdsc::tmplc::test

@@ -54,7 +54,7 @@ int Responder::Open(const ResponderConfig& config) {
     }
     // Without the receiving interface or the interfaces' subnets no query could be judged,
     // and the responder would answer nothing: better to say so at once.
-    if (ReportReceivingInterface(listener) != ST_OK ||
+    if (listener.ReportReceivingInterface() != ST_OK ||
         interfaces.Refresh(settings.clock()) != ST_OK) {
         listener.Close();
         return ST_SYSTEM;
@@ -91,8 +91,8 @@ void Responder::Run() {
     std::vector<char> buffer(QUERY_BUFFER_SIZE);
     for (;;) {
         ReceivedDatagram datagram;
-        int status = ReceiveWithInterface(listener, buffer.data(), QUERY_BUFFER_SIZE - 1, datagram,
-                                          RECEIVE_TIMEOUT_SECONDS);
+        int status = listener.ReceiveWithInterface(buffer.data(), QUERY_BUFFER_SIZE - 1, datagram,
+                                                   RECEIVE_TIMEOUT_SECONDS);
         if (status == ST_STOPPED) {
             return;
         }

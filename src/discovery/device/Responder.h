@@ -13,7 +13,6 @@
 #include "discovery/device/AnswerLimiter.h"
 #include "discovery/device/DeviceRecord.h"
 #include "discovery/device/InterfaceCache.h"
-#include "discovery/device/InterfaceReceive.h"
 #include "discovery/device/QueryCheck.h"
 #include "discovery/engine/UdpChannel.h"
 

@@ -18,7 +18,6 @@ namespace {
 DiscoveryConfig workingConfig = ShippingDiscoveryDefaults();
 ClassListHolder classListHolder;
 Discoverer* currentInstance = nullptr;
-bool socketsStarted = false;
 
 constexpr int WORKER_PRIORITY_INDEX = 2;
 
@@ -34,12 +33,6 @@ void DestroyInstance() {
 }
 
 } // namespace
-
-bool InitSockets() {
-    // POSIX sockets need no per-process start; the mark only keeps the call idempotent.
-    socketsStarted = true;
-    return socketsStarted;
-}
 
 bool StartDiscovery(const DiscoveryEnvironment& environment) {
     if (currentInstance != nullptr) {

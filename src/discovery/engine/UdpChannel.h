@@ -2,7 +2,17 @@
 
 #include <cstdint>
 
+#include "discovery/engine/ChannelHandles.h"
+
 namespace orvdsc {
+
+// A datagram as received, with the interface it arrived on.
+struct ReceivedDatagram {
+    uint32_t length = 0;
+    uint32_t source = 0;         // network order
+    uint16_t sourcePort = 0;     // host order
+    uint32_t interfaceIndex = 0; // 0: the system did not tell
+};
 
 // The engine's one IPv4 UDP socket with a wakeable wait: a waiting Receive ends at the first of
 // a datagram, the stop signal (Wake) or the time-out. The stop signal, once set, stays set until
@@ -35,6 +45,16 @@ class UdpChannel {
     int Receive(void* buffer, uint32_t& length, uint32_t& address, uint16_t& port,
                 uint32_t timeoutSeconds);
 
+    // Asks the socket to tell, with each datagram, the interface it arrived on. Returns 0, or 5
+    // when the socket refuses.
+    int ReportReceivingInterface();
+
+    // Receive with the datagram's receiving interface: the same statuses, the same wait on the
+    // stop signal, longer datagrams dropped. Reading the interface needs
+    // ReportReceivingInterface first; without it the index is 0.
+    int ReceiveWithInterface(void* buffer, uint32_t capacity, ReceivedDatagram& datagram,
+                             uint32_t timeoutSeconds);
+
     // True when the latest Receive returned 5 for one unusable datagram (empty, too long, or
     // not from IPv4) that it has dropped, rather than for a failure of the socket itself. The
     // worker pauses only for the latter: any sender could otherwise stall discovery for half a
@@ -52,10 +72,14 @@ class UdpChannel {
     // Closes the socket and the stop signal.
     void Close();
 
-    bool IsOpen() const { return socketHandle >= 0; }
+    bool IsOpen() const { return handles.socket.IsValid(); }
 
-    int socketHandle = -1; // the UDP socket's descriptor
-    int stopHandle = -1;   // the stop signal's descriptor
+    // The socket itself (a descriptor on POSIX, a SOCKET on Windows), for measurements that
+    // compare the channel with bare socket calls. The channel keeps ownership.
+    auto NativeSocket() const { return handles.socket.Get(); }
+
+  private:
+    ChannelHandles handles; // the socket and the stop signal, in the platform's types
     bool droppedDatagram = false;
 };
 

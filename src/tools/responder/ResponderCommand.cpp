@@ -1,25 +1,23 @@
 #include "tools/responder/ResponderCommand.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Version.h"
 #include "discovery/device/Responder.h"
+#include "discovery/engine/DiscoveryLifecycle.h"
+#include "text/Status.h"
+#include "tools/console/StopRequest.h"
 #include "tools/responder/ResponderOptions.h"
 
 namespace orvdsc {
 
 namespace {
 
-Responder* activeResponder = nullptr;
-
-extern "C" void StopOnSignal(int) {
-    // Stop only writes to the responder's stop signal, which is safe in a handler.
-    if (activeResponder != nullptr) {
-        activeResponder->Stop();
-    }
+void StopResponder(void* responder) {
+    // Stop only sets the responder's stop signal, which is safe in a signal handler.
+    static_cast<Responder*>(responder)->Stop();
 }
 
 } // namespace
@@ -46,7 +44,8 @@ int RunResponder(int argc, char** argv) {
         std::fprintf(stderr, "orvdsc-responder: %s\n", error.c_str());
         return 2;
     }
-    int status = responder.Open(options.MakeConfig());
+    // Windows Sockets must be started before the first socket; elsewhere this does nothing.
+    int status = InitSockets() ? responder.Open(options.MakeConfig()) : ST_SYSTEM;
     if (status != 0) {
         std::fprintf(stderr,
                      "orvdsc-responder: cannot open the sockets or list the network interfaces "
@@ -54,17 +53,12 @@ int RunResponder(int argc, char** argv) {
                      status);
         return 1;
     }
-    activeResponder = &responder;
-    struct sigaction action {};
-    action.sa_handler = StopOnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    OnStopRequest(StopResponder, &responder);
     std::printf("ready port=%u devices=%zu\n", static_cast<unsigned>(responder.QueryPort()),
                 responder.DeviceCount());
     std::fflush(stdout);
     responder.Run();
-    activeResponder = nullptr;
+    OnStopRequest(nullptr, nullptr);
     std::fprintf(stderr,
                  "orvdsc-responder: %llu queries, %llu answers sent (%llu bytes), %llu withheld; "
                  "dropped: %llu from off-link sources, %llu over budget\n",

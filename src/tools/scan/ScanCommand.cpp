@@ -1,36 +1,19 @@
 #include "tools/scan/ScanCommand.h"
 
-#include <cerrno>
-#include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "Version.h"
 #include "discovery/engine/Discoverer.h"
 #include "discovery/engine/DiscoveryLifecycle.h"
+#include "tools/console/StopRequest.h"
 #include "tools/scan/ScanDiscoverer.h"
 #include "tools/scan/ScanOptions.h"
 
 namespace orvdsc {
 
 namespace {
-
-// Waits for SIGINT or SIGTERM (blocked in every thread, so they queue) or for the time-out.
-void WaitForEnd(const sigset_t& stopSignals, double timeoutSeconds) {
-    if (timeoutSeconds < 0) {
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        return;
-    }
-    timespec limit{};
-    limit.tv_sec = static_cast<time_t>(timeoutSeconds);
-    limit.tv_nsec = static_cast<long>((timeoutSeconds - std::floor(timeoutSeconds)) * 1e9);
-    while (sigtimedwait(&stopSignals, nullptr, &limit) < 0 && errno == EINTR) {
-    }
-}
 
 // Devices that the limits kept out of the list would otherwise go unnoticed.
 void ReportRefusals(const DiscoveryCounters& counters) {
@@ -62,12 +45,8 @@ int RunScan(int argc, char** argv) {
         std::printf("orvdsc-scan %s\n", ORVDSC_VERSION);
         return 0;
     }
-    // Blocked before the worker starts, so that it inherits the mask and the signals wait here.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Held before the worker starts, so that the requests wait here and not in the worker.
+    HoldStopRequests();
 
     DiscoveryConfig defaults = options.MakeConfig();
     ScanPrinter printer(stdout, options.json);
@@ -80,7 +59,7 @@ int RunScan(int argc, char** argv) {
                              "addresses)\n");
         return 1;
     }
-    WaitForEnd(stopSignals, options.timeoutSeconds);
+    WaitForStopRequest(options.timeoutSeconds);
     ReportRefusals(CurrentDiscoverer()->counters);
     StopDiscovery();
     return 0;

@@ -1,13 +1,10 @@
 #include "tools/tmplc/AtomicFile.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+
+#include "tools/tmplc/PlatformFiles.h"
 
 namespace orvdsc::tmplc {
 
@@ -17,26 +14,14 @@ AtomicFile::~AtomicFile() {
 
 bool AtomicFile::Open(const std::string& path, std::string& why) {
     Discard();
-    std::string pattern = path + ".tmp.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string name;
+    int fd = CreateFileBeside(path, name, why);
     if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    // mkostemp creates the file private (0600); the output should look like any other new file.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) {
-        why = std::strerror(errno);
-        ::close(fd);
-        ::unlink(name.data());
         return false;
     }
     fd_ = fd;
     path_ = path;
-    tempPath_ = name.data();
+    tempPath_ = name;
     return true;
 }
 
@@ -71,8 +56,7 @@ bool AtomicFile::Commit(std::string& why) {
         Discard();
         return false;
     }
-    if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-        why = std::strerror(errno);
+    if (!RenameReplacing(tempPath_, path_, why)) {
         Discard();
         return false;
     }
@@ -86,7 +70,7 @@ void AtomicFile::Discard() {
         fd_ = -1;
     }
     if (!tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
+        RemoveFile(tempPath_);
         tempPath_.clear();
     }
 }

@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
+
+#include "tools/tmplc/PlatformFiles.h"
 
 namespace orvdsc::tmplc {
 
@@ -29,7 +30,7 @@ class FileDescriptor {
 } // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& why) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(OpenForReading(path));
     if (fd.Get() < 0) {
         why = std::strerror(errno);
         return false;

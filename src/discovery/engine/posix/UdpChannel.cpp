@@ -10,6 +10,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 #include "discovery/engine/SocketOption.h"
 #include "discovery/engine/SocketUtil.h"
@@ -102,21 +103,18 @@ UdpChannel::~UdpChannel() {
 }
 
 int UdpChannel::Open(uint16_t& port, const char* const* options) {
-    int stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stop < 0) {
+    UniqueFd stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!stop.IsValid()) {
         return ST_NO_MEMORY;
     }
-    int handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    int status = handle < 0 ? ST_SYSTEM : BindAndConfigure(handle, port, options);
+    UniqueFd socketFd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    int status = !socketFd.IsValid() ? ST_SYSTEM : BindAndConfigure(socketFd.Get(), port, options);
     if (status != ST_OK) {
-        if (handle >= 0) {
-            close(handle);
-        }
-        close(stop);
+        // Both holders close what was made.
         return status;
     }
-    socketHandle = handle;
-    stopHandle = stop;
+    handles.socket = std::move(socketFd);
+    handles.stop = std::move(stop);
     return ST_OK;
 }
 
@@ -131,7 +129,7 @@ int UdpChannel::Receive(void* buffer, uint32_t& length, uint32_t& address, uint1
         socklen_t senderSize = sizeof sender;
         // MSG_TRUNC reports the datagram's real length, so a longer one is seen and dropped
         // instead of being handed on cut short.
-        ssize_t received = recvfrom(socketHandle, buffer, length, MSG_DONTWAIT | MSG_TRUNC,
+        ssize_t received = recvfrom(handles.socket.Get(), buffer, length, MSG_DONTWAIT | MSG_TRUNC,
                                     reinterpret_cast<sockaddr*>(&sender), &senderSize);
         if (received > 0) {
             if (static_cast<uint64_t>(received) > length || sender.sin_family != AF_INET) {
@@ -153,7 +151,7 @@ int UdpChannel::Receive(void* buffer, uint32_t& length, uint32_t& address, uint1
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             return ST_SYSTEM;
         }
-        pollfd waits[2] = {{socketHandle, POLLIN, 0}, {stopHandle, POLLIN, 0}};
+        pollfd waits[2] = {{handles.socket.Get(), POLLIN, 0}, {handles.stop.Get(), POLLIN, 0}};
         int ready = poll(waits, 2, pollTimeout);
         if (ready == 0) {
             return ST_NOT_WRITABLE;
@@ -173,7 +171,7 @@ int UdpChannel::SendTo(const void* bytes, uint32_t length, uint32_t address, uin
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = address;
     target.sin_port = htons(port);
-    ssize_t sent = sendto(socketHandle, bytes, length, MSG_NOSIGNAL,
+    ssize_t sent = sendto(handles.socket.Get(), bytes, length, MSG_NOSIGNAL,
                           reinterpret_cast<const sockaddr*>(&target), sizeof target);
     return sent >= 0 && static_cast<uint64_t>(sent) == length ? ST_OK : ST_SYSTEM;
 }
@@ -181,15 +179,13 @@ int UdpChannel::SendTo(const void* bytes, uint32_t length, uint32_t address, uin
 void UdpChannel::Wake() {
     // The counter only grows; it is never read, so once set the signal stays set.
     uint64_t one = 1;
-    ssize_t written = write(stopHandle, &one, sizeof one);
+    ssize_t written = write(handles.stop.Get(), &one, sizeof one);
     static_cast<void>(written);
 }
 
 void UdpChannel::Close() {
-    close(socketHandle);
-    close(stopHandle);
-    socketHandle = -1;
-    stopHandle = -1;
+    handles.socket.Reset();
+    handles.stop.Reset();
 }
 
 } // namespace orvdsc

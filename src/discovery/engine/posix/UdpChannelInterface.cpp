@@ -1,6 +1,6 @@
 // The POSIX side of receiving with the arrival interface: IP_PKTINFO on the channel's socket,
-// read with recvmsg, and the channel's own poll on the socket and the stop signal.
-#include "discovery/device/InterfaceReceive.h"
+// read with recvmsg, and the same poll on the socket and the stop signal as Receive.
+#include "discovery/engine/UdpChannel.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,9 +13,9 @@
 
 namespace orvdsc {
 
-int ReportReceivingInterface(UdpChannel& channel) {
+int UdpChannel::ReportReceivingInterface() {
     int one = 1;
-    return setsockopt(channel.socketHandle, IPPROTO_IP, IP_PKTINFO, &one, sizeof one) == 0
+    return setsockopt(handles.socket.Get(), IPPROTO_IP, IP_PKTINFO, &one, sizeof one) == 0
                ? ST_OK
                : ST_SYSTEM;
 }
@@ -37,11 +37,11 @@ uint32_t InterfaceOf(msghdr& message) {
 
 } // namespace
 
-int ReceiveWithInterface(UdpChannel& channel, void* buffer, uint32_t capacity,
-                         ReceivedDatagram& datagram, uint32_t timeoutSeconds) {
+int UdpChannel::ReceiveWithInterface(void* buffer, uint32_t capacity, ReceivedDatagram& datagram,
+                                     uint32_t timeoutSeconds) {
     uint32_t milliseconds = timeoutSeconds * 1000u;
     int pollTimeout = milliseconds > INT_MAX ? INT_MAX : static_cast<int>(milliseconds);
-    channel.droppedDatagram = false;
+    droppedDatagram = false;
     for (;;) {
         sockaddr_in sender{};
         iovec part{buffer, capacity};
@@ -55,10 +55,10 @@ int ReceiveWithInterface(UdpChannel& channel, void* buffer, uint32_t capacity,
         message.msg_controllen = sizeof control;
         // MSG_TRUNC reports the datagram's real length, so a longer one is seen and dropped
         // instead of being handed on cut short.
-        ssize_t received = recvmsg(channel.socketHandle, &message, MSG_DONTWAIT | MSG_TRUNC);
+        ssize_t received = recvmsg(handles.socket.Get(), &message, MSG_DONTWAIT | MSG_TRUNC);
         if (received > 0) {
             if (static_cast<uint64_t>(received) > capacity || sender.sin_family != AF_INET) {
-                channel.droppedDatagram = true;
+                droppedDatagram = true;
                 return ST_SYSTEM;
             }
             datagram.length = static_cast<uint32_t>(received);
@@ -68,7 +68,7 @@ int ReceiveWithInterface(UdpChannel& channel, void* buffer, uint32_t capacity,
             return ST_OK;
         }
         if (received == 0) {
-            channel.droppedDatagram = true;
+            droppedDatagram = true;
             return ST_SYSTEM;
         }
         if (errno == EINTR) {
@@ -77,7 +77,7 @@ int ReceiveWithInterface(UdpChannel& channel, void* buffer, uint32_t capacity,
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             return ST_SYSTEM;
         }
-        pollfd waits[2] = {{channel.socketHandle, POLLIN, 0}, {channel.stopHandle, POLLIN, 0}};
+        pollfd waits[2] = {{handles.socket.Get(), POLLIN, 0}, {handles.stop.Get(), POLLIN, 0}};
         int ready = poll(waits, 2, pollTimeout);
         if (ready == 0) {
             return ST_NOT_WRITABLE;

@@ -1,0 +1,232 @@
+// The Windows side of the engine's channel: a Windows Sockets UDP socket whose read events are
+// tied to one event object while a receive waits, and a second event as the stop signal; the
+// wait is one WSAWaitForMultipleEvents on both.
+#include "discovery/engine/UdpChannel.h"
+
+#include <climits>
+#include <utility>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "discovery/engine/SocketOption.h"
+#include "discovery/engine/win32/WinsockStatus.h"
+#include "text/Status.h"
+
+// Not every SDK names it; the value is fixed by the Windows Sockets interface.
+#ifndef SIO_UDP_CONNRESET
+#define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
+#endif
+
+namespace orvdsc {
+
+namespace {
+
+int SetIntOption(SOCKET socketHandle, int level, int name, uint32_t value) {
+    int number = static_cast<int>(value);
+    return setsockopt(socketHandle, level, name, reinterpret_cast<const char*>(&number),
+                      sizeof number);
+}
+
+int ApplyOption(SOCKET socketHandle, const SocketOption& option) {
+    switch (option.kind) {
+    case SocketOption::BIND:
+    case SocketOption::IGNORED:
+        return ST_OK;
+    case SocketOption::MCAST: {
+        ip_mreq request{};
+        request.imr_multiaddr.s_addr = option.address;
+        request.imr_interface.s_addr = option.interfaceAddress;
+        if (setsockopt(socketHandle, IPPROTO_IP, IP_ADD_MEMBERSHIP,
+                       reinterpret_cast<const char*>(&request), sizeof request) != 0) {
+            return StatusFromWsaError(WSAGetLastError());
+        }
+        return ST_OK;
+    }
+    case SocketOption::MC_TTL:
+        if (SetIntOption(socketHandle, IPPROTO_IP, IP_MULTICAST_TTL, option.number) != 0) {
+            return StatusFromWsaError(WSAGetLastError());
+        }
+        return ST_OK;
+    case SocketOption::SNDBUF:
+        return SetIntOption(socketHandle, SOL_SOCKET, SO_SNDBUF, option.number) == 0 ? ST_OK
+                                                                                     : ST_SYSTEM;
+    case SocketOption::RCVBUF:
+        return SetIntOption(socketHandle, SOL_SOCKET, SO_RCVBUF, option.number) == 0 ? ST_OK
+                                                                                     : ST_SYSTEM;
+    }
+    return ST_BAD_ARG;
+}
+
+// An ICMP "port unreachable" for an earlier send would otherwise make the next recvfrom fail
+// with WSAECONNRESET: one device that went away could then stall every receive.
+void IgnorePortUnreachable(SOCKET socketHandle) {
+    BOOL report = FALSE;
+    DWORD returned = 0;
+    WSAIoctl(socketHandle, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned,
+             nullptr, nullptr);
+}
+
+// The bound socket with its options applied, or a status. Closes nothing: the caller does.
+int BindAndConfigure(SOCKET socketHandle, uint16_t& port, const char* const* options) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(port);
+    for (const char* const* option = options; *option != nullptr; ++option) {
+        SocketOption decoded;
+        if (DecodeSocketOption(*option, decoded) == ST_OK && decoded.kind == SocketOption::BIND) {
+            local.sin_addr.s_addr = decoded.address;
+        }
+    }
+    BOOL one = TRUE;
+    setsockopt(socketHandle, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&one),
+               sizeof one);
+    setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one),
+               sizeof one);
+    if (bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        return ST_SYSTEM;
+    }
+    if (port == 0) {
+        sockaddr_in bound{};
+        int size = sizeof bound;
+        if (getsockname(socketHandle, reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
+            return ST_SYSTEM;
+        }
+        port = ntohs(bound.sin_port);
+    }
+    IgnorePortUnreachable(socketHandle);
+    for (const char* const* option = options; *option != nullptr; ++option) {
+        SocketOption decoded;
+        int status = DecodeSocketOption(*option, decoded);
+        if (status == ST_OK) {
+            status = ApplyOption(socketHandle, decoded);
+        }
+        if (status != ST_OK) {
+            return status;
+        }
+    }
+    return ST_OK;
+}
+
+// One datagram into `buffer`, waiting on the read and the stop event while none is queued; the
+// socket is non-blocking and tied to the read event. `dropped` is set for an unusable datagram.
+int ReceiveWaiting(const ChannelHandles& handles, void* buffer, uint32_t& length, uint32_t& address,
+                   uint16_t& port, uint32_t timeoutSeconds, bool& dropped) {
+    // Whole seconds as the engine counts them, multiplied in 32 bits as the wait takes them.
+    const DWORD milliseconds = timeoutSeconds * 1000u;
+    const WSAEVENT events[2] = {handles.readEvent.Get(), handles.stopEvent.Get()};
+    const int capacity = length > INT_MAX ? INT_MAX : static_cast<int>(length);
+    for (;;) {
+        // Reset before every try: the recvfrom below re-arms the read event, so a datagram that
+        // arrives after it sets the event again, and a stale signal cannot make the wait spin.
+        WSAResetEvent(handles.readEvent.Get());
+        sockaddr_in sender{};
+        int senderSize = sizeof sender;
+        int received = recvfrom(handles.socket.Get(), static_cast<char*>(buffer), capacity, 0,
+                                reinterpret_cast<sockaddr*>(&sender), &senderSize);
+        if (received > 0) {
+            if (sender.sin_family != AF_INET) {
+                dropped = true;
+                return ST_SYSTEM;
+            }
+            length = static_cast<uint32_t>(received);
+            address = sender.sin_addr.s_addr;
+            port = ntohs(sender.sin_port);
+            return ST_OK;
+        }
+        if (received == 0) {
+            dropped = true;
+            return ST_SYSTEM;
+        }
+        int error = WSAGetLastError();
+        if (error == WSAEMSGSIZE) {
+            // Longer than the buffer: the system has already discarded the rest of it.
+            dropped = true;
+            return ST_SYSTEM;
+        }
+        if (error != WSAEWOULDBLOCK) {
+            return ST_SYSTEM;
+        }
+        DWORD woken = WSAWaitForMultipleEvents(2, events, FALSE, milliseconds, FALSE);
+        if (woken == WSA_WAIT_TIMEOUT) {
+            return ST_NOT_WRITABLE;
+        }
+        // The read event is first: a datagram that is ready wins over the stop signal.
+        if (woken != WSA_WAIT_EVENT_0) {
+            return ST_STOPPED;
+        }
+    }
+}
+
+} // namespace
+
+UdpChannel::~UdpChannel() {
+    if (IsOpen()) {
+        Close();
+    }
+}
+
+int UdpChannel::Open(uint16_t& port, const char* const* options) {
+    UniqueWsaEvent stop(WSACreateEvent());
+    if (!stop.IsValid()) {
+        return ST_NO_MEMORY;
+    }
+    UniqueWsaEvent read(WSACreateEvent());
+    if (!read.IsValid()) {
+        return ST_NO_MEMORY;
+    }
+    UniqueSocket socketHandle(socket(AF_INET, SOCK_DGRAM, 0));
+    // An invalid socket makes the bind fail (5), as a failed socket call is not reported itself.
+    int status = BindAndConfigure(socketHandle.Get(), port, options);
+    if (status != ST_OK) {
+        // The holders close the socket and both events.
+        return status;
+    }
+    handles.socket = std::move(socketHandle);
+    handles.readEvent = std::move(read);
+    handles.stopEvent = std::move(stop);
+    return ST_OK;
+}
+
+int UdpChannel::Receive(void* buffer, uint32_t& length, uint32_t& address, uint16_t& port,
+                        uint32_t timeoutSeconds) {
+    SOCKET socketHandle = handles.socket.Get();
+    droppedDatagram = false;
+    u_long nonBlocking = 1;
+    if (ioctlsocket(socketHandle, FIONBIO, &nonBlocking) != 0) {
+        return ST_SYSTEM;
+    }
+    int status = ST_SYSTEM;
+    if (WSAEventSelect(socketHandle, handles.readEvent.Get(), FD_READ | FD_CLOSE) == 0) {
+        status =
+            ReceiveWaiting(handles, buffer, length, address, port, timeoutSeconds, droppedDatagram);
+        WSAEventSelect(socketHandle, handles.readEvent.Get(), 0);
+    }
+    u_long blocking = 0;
+    ioctlsocket(socketHandle, FIONBIO, &blocking);
+    return status;
+}
+
+int UdpChannel::SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port) {
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = address;
+    target.sin_port = htons(port);
+    const int count = length > INT_MAX ? INT_MAX : static_cast<int>(length);
+    int sent = sendto(handles.socket.Get(), static_cast<const char*>(bytes), count, 0,
+                      reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    return sent >= 0 && static_cast<uint32_t>(sent) == length ? ST_OK : ST_SYSTEM;
+}
+
+void UdpChannel::Wake() {
+    // A manual-reset event that nothing resets: once set, it stays set until Close.
+    WSASetEvent(handles.stopEvent.Get());
+}
+
+void UdpChannel::Close() {
+    handles.socket.Reset();
+    handles.stopEvent.Reset();
+    handles.readEvent.Reset();
+}
+
+} // namespace orvdsc
