@@ -9,7 +9,8 @@
 
 namespace orvdsc {
 
-Discoverer::Discoverer(const DiscoveryConfig& configuration) : config(configuration) {}
+Discoverer::Discoverer(const DiscoveryConfig& configuration, const EngineClock& engineClock)
+    : config(configuration), clock(engineClock) {}
 
 Discoverer::~Discoverer() = default;
 
@@ -32,7 +33,7 @@ void Discoverer::HandleAnswer(uint32_t length, uint32_t address) {
         // so the refresh of lastSeen is all there is to do.
         std::lock_guard<std::mutex> lock(tableLock);
         if (Endpoint* known = answerCache.Find(address, datagramBuffer, length, hash)) {
-            known->lastSeen = std::time(nullptr);
+            known->lastSeen = clock.Now();
             return;
         }
     }
@@ -49,7 +50,7 @@ void Discoverer::HandleAnswer(uint32_t length, uint32_t address) {
     uint32_t bucket = EndpointTable::BucketIndex(address, port);
     Endpoint* known = LookupAndHold(bucket, address, port);
     if (known != nullptr) {
-        known->UpdateAttributes(attributes);
+        known->UpdateAttributes(attributes, clock.Now());
         {
             std::lock_guard<std::mutex> lock(tableLock);
             answerCache.Remember(known, received.release(), length, hash);
@@ -57,6 +58,9 @@ void Discoverer::HandleAnswer(uint32_t length, uint32_t address) {
         ReleaseHold(known);
     } else if (AcceptsClasses(attributes) && HasRoomFor(address)) {
         Endpoint* created = CreateEndpoint(address, port, attributes);
+        if (created != nullptr) {
+            created->lastSeen = clock.Now(); // heard now by this engine's clock
+        }
         if (created != nullptr && InsertEndpoint(bucket, created)) {
             {
                 std::lock_guard<std::mutex> lock(tableLock);
@@ -136,7 +140,7 @@ bool Discoverer::AcceptsClasses(AttrList attributes) const {
 }
 
 void Discoverer::ExpireSome() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = clock.Now();
     {
         // Ages only grow when the second changes. Once every endpoint was examined within
         // this second, nothing can fall due before the next one (an endpoint heard since then

@@ -11,6 +11,7 @@
 #include "discovery/engine/DiscoveryCounters.h"
 #include "discovery/engine/EndpointCounts.h"
 #include "discovery/engine/EndpointTable.h"
+#include "discovery/engine/EngineClock.h"
 #include "discovery/engine/ExitSignal.h"
 #include "discovery/engine/UdpChannel.h"
 #include "text/AttrList.h"
@@ -28,9 +29,11 @@ class Endpoint;
 // the worker and never with tableLock held.
 class Discoverer {
   public:
-    // Idle: not running, no socket, no buffer, empty table. Keeps a reference to `config`, which
-    // must not change while the engine runs.
-    explicit Discoverer(const DiscoveryConfig& configuration);
+    // Idle: not running, no socket, no buffer, empty table. Keeps references to `configuration`,
+    // which must not change while the engine runs, and to `clock`, the engine's only source of
+    // time; both must outlive the object.
+    explicit Discoverer(const DiscoveryConfig& configuration,
+                        const EngineClock& clock = SystemClock());
     // Does not touch endpoints: by then the worker has handed all of them out.
     virtual ~Discoverer();
     Discoverer(const Discoverer&) = delete;
@@ -103,6 +106,7 @@ class Discoverer {
     AnswerCache answerCache;       // repeated answers of endpoints in the table
     DiscoveryCounters counters;    // refusals; readable from any thread
     const DiscoveryConfig& config;
+    const EngineClock& clock;
 };
 
 // The worker's body: sends queries at the randomised pace, handles answers, runs one expiry

@@ -37,9 +37,9 @@ class ExitGuard {
     ExitSignal* signal;
 };
 
-bool IntervalPassed(std::time_t since, uint32_t queryInterval) {
+bool IntervalPassed(std::time_t now, std::time_t since, uint32_t queryInterval) {
     // Whole seconds cut toward zero, compared unsigned: a clock set back counts as a long time.
-    auto seconds = static_cast<int32_t>(std::difftime(std::time(nullptr), since));
+    auto seconds = static_cast<int32_t>(std::difftime(now, since));
     return static_cast<uint32_t>(seconds) >= queryInterval;
 }
 
@@ -57,7 +57,7 @@ void WorkerMain(Discoverer& discoverer) {
         discoverer.sweptAt = -1;
     }
     discoverer.SendQuery();
-    std::time_t lastQuery = std::time(nullptr);
+    std::time_t lastQuery = discoverer.clock.Now();
     while (discoverer.running.load()) {
         uint32_t length = config.bufferSize - 1;
         uint32_t timeout = DrawReceiveTimeout(queryInterval);
@@ -72,13 +72,13 @@ void WorkerMain(Discoverer& discoverer) {
             if (status == ST_OK) {
                 discoverer.HandleAnswer(length, address);
             }
-            if (IntervalPassed(lastQuery, queryInterval)) {
+            if (IntervalPassed(discoverer.clock.Now(), lastQuery, queryInterval)) {
                 discoverer.SendQuery();
-                lastQuery = std::time(nullptr);
+                lastQuery = discoverer.clock.Now();
             }
         } else if (status == ST_NOT_WRITABLE) {
             discoverer.SendQuery();
-            lastQuery = std::time(nullptr);
+            lastQuery = discoverer.clock.Now();
         } else if (status != ST_STOPPED) {
             SleepMilliseconds(ERROR_PAUSE_MILLISECONDS);
         }

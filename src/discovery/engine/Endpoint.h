@@ -26,7 +26,8 @@ struct EndpointLink {
 class Endpoint {
   public:
     // Takes `answer` over (the caller must not release it), keeps the low 16 bits of `port`,
-    // sets lastSeen to now and builds the URL. Calls neither virtual operation.
+    // sets lastSeen to now by the system clock and builds the URL. Calls neither virtual
+    // operation. The engine that enters the endpoint stamps lastSeen again with its own clock.
     Endpoint(AttrList answer, uint32_t sourceAddress, uint32_t answerPort);
     // Releases attributes, url, schemeCopy and answerCopy. The table has let go of the endpoint by
     // then.
@@ -47,10 +48,12 @@ class Endpoint {
     // Expects schemeCopy and url to be free.
     void BuildUrl();
 
-    // Refreshes lastSeen for an accepted answer of this address and port. When `answer`
-    // differs from the stored list (names and values in order), takes it over (setting the
-    // caller's variable to NULL), rebuilds the URL and calls OnChanged; otherwise the caller
+    // Sets lastSeen to `seenAt`, the time of an accepted answer of this address and port. When
+    // `answer` differs from the stored list (names and values in order), takes it over (setting
+    // the caller's variable to NULL), rebuilds the URL and calls OnChanged; otherwise the caller
     // keeps and releases the list.
+    void UpdateAttributes(AttrList& answer, std::time_t seenAt);
+    // The same at the system clock's time, for an endpoint that no engine holds.
     void UpdateAttributes(AttrList& answer);
 
     // True when an attribute named "class" has exactly the value `name` (byte for byte).
