@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "discovery/engine/SocketUtil.h"
+#include "engine/DiscovererTestPeer.h"
 #include "engine/RecordingDiscoverer.h"
 
 namespace orvdsc {
 namespace {
 
+using test::DiscovererTestPeer;
 using test::EngineEvent;
 using test::RecordingDiscoverer;
 
@@ -77,9 +79,9 @@ TEST_F(DiscovererFixture, NewAnswersMakeEndpointsAndKnownOnesRefreshThem) {
 
     Endpoint* held = discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 80), DEVICE, 80);
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->useCount, 1);
+    EXPECT_EQ(DiscovererTestPeer::UseCount(*held), 1);
     discoverer.ReleaseHold(held);
-    EXPECT_EQ(held->useCount, 0);
+    EXPECT_EQ(DiscovererTestPeer::UseCount(*held), 0);
     EXPECT_EQ(discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 81), DEVICE, 81),
               nullptr);
 }

@@ -78,7 +78,7 @@ Endpoint* Discoverer::LookupAndHold(uint32_t bucket, uint32_t address, uint32_t 
     for (EndpointLink* entry = buckets.First(bucket); entry != nullptr; entry = entry->next) {
         Endpoint* endpoint = entry->owner;
         if (endpoint->port == wanted && endpoint->address == address) {
-            ++endpoint->useCount;
+            ++endpoint->EngineState({}).useCount;
             return endpoint;
         }
     }
@@ -87,7 +87,7 @@ Endpoint* Discoverer::LookupAndHold(uint32_t bucket, uint32_t address, uint32_t 
 
 void Discoverer::ReleaseHold(Endpoint* endpoint) {
     std::lock_guard<std::mutex> lock(tableLock);
-    --endpoint->useCount;
+    --endpoint->EngineState({}).useCount;
 }
 
 bool Discoverer::InsertEndpoint(uint32_t bucket, Endpoint* endpoint) {
@@ -187,16 +187,17 @@ void Discoverer::ExpireSomeAt(std::time_t now) {
                 int32_t age = seconds >= 2147483647.0    ? INT32_MAX
                               : seconds <= -2147483648.0 ? INT32_MIN
                                                          : static_cast<int32_t>(seconds);
-                if (endpoint->useCount != 0) {
+                EndpointEngineState& state = endpoint->EngineState({});
+                if (state.useCount != 0) {
                     cycleSteps = 0; // a held endpoint was not examined in this cycle
                 }
-                if (endpoint->useCount == 0 && age >= 0 &&
+                if (state.useCount == 0 && age >= 0 &&
                     static_cast<uint32_t>(age) >= config.expirySeconds) {
                     buckets.Unlink(expiryCursor, endpoint);
                     endpointCounts.Left(endpoint->address);
                     answerCache.Forget(endpoint);
-                    endpoint->link.next = expired;
-                    expired = &endpoint->link;
+                    state.link.next = expired;
+                    expired = &state.link;
                 }
             }
             if (budgetUsed) {
@@ -214,7 +215,7 @@ void Discoverer::ExpireSomeAt(std::time_t now) {
     while (expired != nullptr) {
         Endpoint* endpoint = expired->owner;
         expired = expired->next;
-        endpoint->link.next = nullptr;
+        endpoint->EngineState({}).link.next = nullptr;
         OnEndpointExpired(endpoint);
     }
 }

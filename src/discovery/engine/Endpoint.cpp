@@ -20,7 +20,7 @@ const char schemeHttps[] = "https";
 Endpoint::Endpoint(AttrList answer, uint32_t sourceAddress, uint32_t answerPort)
     : attributes(answer), lastSeen(SystemClock().Now()), address(sourceAddress),
       port(static_cast<uint16_t>(answerPort)) {
-    link.owner = this;
+    engineState.link.owner = this;
     BuildUrl();
 }
 
@@ -28,7 +28,7 @@ Endpoint::~Endpoint() {
     AttrListFree(attributes);
     MemFree(url);
     MemFree(schemeCopy);
-    MemFree(answerCopy);
+    MemFree(engineState.answerCopy);
 }
 
 void Endpoint::BuildUrl() {
