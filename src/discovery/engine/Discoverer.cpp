@@ -117,7 +117,7 @@ bool Discoverer::HasRoomFor(uint32_t address) {
     return false;
 }
 
-uint32_t Discoverer::EndpointCount() {
+uint32_t Discoverer::EndpointCount() const {
     std::lock_guard<std::mutex> lock(tableLock);
     return endpointCounts.Total();
 }

@@ -20,13 +20,18 @@ namespace orvdsc {
 
 class Endpoint;
 
+namespace test {
+class DiscovererTestPeer;
+} // namespace test
+
 // The discovery engine: one UDP channel, the datagram buffer, the table of endpoints heard from
 // with the lock that guards it, and one worker thread (see WorkerMain). Abstract: the application
 // decides what an endpoint is and what happens when one is found or goes away.
 //
-// Threads: the controlling thread constructs, starts (StartEngine), stops (StopEngine) and
-// destroys the object; the worker does everything else. Every call into the application runs on
-// the worker and never with tableLock held.
+// Outside, the controlling thread constructs, starts (StartEngine), stops (StopEngine) and
+// destroys the object, and any thread may read the figures below. Inside, the worker does
+// everything else; every call into the application runs on the worker and never with the table
+// lock held.
 class Discoverer {
   public:
     // Idle: not running, no socket, no buffer, empty table. Keeps references to `configuration`,
@@ -50,6 +55,40 @@ class Discoverer {
     // By default it is handed to OnEndpointExpired.
     virtual void DiscardEndpoint(Endpoint* endpoint);
 
+    // Creates the exit signal that the worker sets as its very last action, without which the
+    // engine does not start; false when memory ran out. Controlling thread, before StartEngine.
+    [[nodiscard]] bool CreateExitEvent();
+
+    // Resolves the query address, allocates the datagram buffer, opens the channel at
+    // responsePort or, failing that, at a port the system chooses, sets running and starts the
+    // worker. Returns 0 (also when it already runs), 7, 8 without the exit signal or with a
+    // bufferSize below 2, or the status of the second Open; on failure nothing stays open.
+    [[nodiscard]] int StartEngine();
+
+    // Clears running, wakes the channel, waits for the worker's end, closes the channel and
+    // releases the buffer. Does nothing when the engine does not run.
+    void StopEngine();
+
+    // True from the start of the engine until its stop.
+    bool IsRunning() const { return running.load(); }
+    // The local port of the channel while the engine runs: responsePort, or the port the system
+    // chose when that one could not be bound; 0 before the first start.
+    uint16_t BoundPort() const { return boundPort; }
+    // Endpoints in the table now; any thread.
+    uint32_t EndpointCount() const;
+    // What the engine refused so far; any thread.
+    const DiscoveryCounters& Counters() const { return counters; }
+
+  private:
+    friend class test::DiscovererTestPeer;
+
+    // The worker's body: sends queries at the randomised pace, handles answers, runs one expiry
+    // pass per wait, and when `running` is found cleared discards the remaining endpoints and
+    // sets exitEvent as its very last action (on every path).
+    void WorkerMain();
+    // The thread function of the worker; `first` is the Discoverer.
+    static void WorkerEntry(void* first, void* second, void* third);
+
     // Composes a query in datagramBuffer and sends it to queryDestination; a query that does not
     // fit or a failed send is dropped silently.
     void SendQuery();
@@ -66,12 +105,10 @@ class Discoverer {
     void ReleaseHold(Endpoint* endpoint);
     // Links a new endpoint at the front of the bucket and counts it; true when it is in the
     // table. It does not judge the caps: HandleAnswer does that before the endpoint is made.
-    bool InsertEndpoint(uint32_t bucket, Endpoint* endpoint);
+    [[nodiscard]] bool InsertEndpoint(uint32_t bucket, Endpoint* endpoint);
     // True when one more endpoint of `address` fits under maxEndpoints and
     // maxEndpointsPerAddress; otherwise counts the refusal in `counters` and returns false.
     bool HasRoomFor(uint32_t address);
-    // Endpoints in the table now; any thread.
-    uint32_t EndpointCount();
     // True when a new endpoint may be made for an answer with these attributes: always without
     // a class list, else when a "class" attribute equals one of the configured classes.
     bool AcceptsClasses(AttrList attributes) const;
@@ -92,7 +129,7 @@ class Discoverer {
     std::atomic<bool> running{false};      // set before the worker starts, cleared by the stop
     char* datagramBuffer = nullptr;        // bufferSize bytes while the engine runs (MemAlloc)
     std::unique_ptr<ExitSignal> exitEvent; // set by the worker as its very last action
-    std::mutex tableLock; // guards buckets, links, useCount, expiryCursor, endpointCounts
+    mutable std::mutex tableLock; // guards buckets, links, useCount, expiryCursor, endpointCounts
     UdpChannel channel;
     uint32_t queryDestination = 0; // network byte order
     uint16_t boundPort = 0;
@@ -108,10 +145,5 @@ class Discoverer {
     const DiscoveryConfig& config;
     const EngineClock& clock;
 };
-
-// The worker's body: sends queries at the randomised pace, handles answers, runs one expiry
-// pass per wait, and when `running` is found cleared discards the remaining endpoints and sets
-// exitEvent as its very last action (on every path).
-void WorkerMain(Discoverer& discoverer);
 
 } // namespace orvdsc

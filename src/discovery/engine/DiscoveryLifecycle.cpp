@@ -20,12 +20,6 @@ ClassListHolder classListHolder;
 Discoverer* currentInstance = nullptr;
 bool socketsStarted = false;
 
-constexpr int WORKER_PRIORITY_INDEX = 2;
-
-void WorkerEntry(void* first, void*, void*) {
-    WorkerMain(*static_cast<Discoverer*>(first));
-}
-
 void DestroyInstance() {
     delete currentInstance;
     currentInstance = nullptr;
@@ -59,8 +53,7 @@ bool StartDiscovery(const DiscoveryEnvironment& environment) {
         DestroyInstance();
         return false;
     }
-    currentInstance->exitEvent.reset(new (std::nothrow) ExitSignal);
-    if (currentInstance->exitEvent == nullptr || StartEngine(*currentInstance) != ST_OK) {
+    if (!currentInstance->CreateExitEvent() || currentInstance->StartEngine() != ST_OK) {
         DestroyInstance();
         return false;
     }
@@ -71,7 +64,7 @@ void StopDiscovery() {
     if (currentInstance == nullptr) {
         return;
     }
-    StopEngine(*currentInstance);
+    currentInstance->StopEngine();
     DestroyInstance();
 }
 
@@ -81,58 +74,6 @@ Discoverer* CurrentDiscoverer() {
 
 const DiscoveryConfig& WorkingDiscoveryConfig() {
     return workingConfig;
-}
-
-int StartEngine(Discoverer& discoverer) {
-    if (discoverer.running.load()) {
-        return ST_OK;
-    }
-    const DiscoveryConfig& config = discoverer.config;
-    // The worker receives bufferSize - 1 bytes; a buffer too small for any datagram would make
-    // that length wrap. Without the exit signal the stop could not wait for the worker.
-    if (config.bufferSize < 2 || discoverer.exitEvent == nullptr) {
-        return ST_BAD_ARG;
-    }
-    ResolveAddress(config.queryAddress, discoverer.queryDestination);
-    // The buffer takes queries of bufferSize bytes and answers one byte shorter plus their NUL.
-    discoverer.datagramBuffer = static_cast<char*>(MemAlloc(config.bufferSize));
-    if (discoverer.datagramBuffer == nullptr) {
-        return ST_NO_MEMORY;
-    }
-    discoverer.boundPort = config.responsePort;
-    if (discoverer.channel.Open(discoverer.boundPort, config.socketOptions) != ST_OK) {
-        // A busy or forbidden port is no failure: the system picks one, and every query names it.
-        discoverer.boundPort = 0;
-        int status = discoverer.channel.Open(discoverer.boundPort, config.socketOptions);
-        if (status != ST_OK) {
-            MemFree(discoverer.datagramBuffer);
-            discoverer.datagramBuffer = nullptr;
-            return status;
-        }
-    }
-    discoverer.running.store(true);
-    if (StartThread(WorkerEntry, &discoverer, &discoverer, &discoverer, WORKER_PRIORITY_INDEX)) {
-        return ST_OK;
-    }
-    discoverer.channel.Close();
-    discoverer.running.store(false);
-    MemFree(discoverer.datagramBuffer);
-    discoverer.datagramBuffer = nullptr;
-    return ST_NO_MEMORY;
-}
-
-void StopEngine(Discoverer& discoverer) {
-    if (!discoverer.running.load()) {
-        return;
-    }
-    discoverer.running.store(false);
-    discoverer.channel.Wake();
-    if (discoverer.exitEvent != nullptr) {
-        discoverer.exitEvent->Wait();
-    }
-    discoverer.channel.Close();
-    MemFree(discoverer.datagramBuffer);
-    discoverer.datagramBuffer = nullptr;
 }
 
 bool LoadClassList(const ResourceLookup* resources, DiscoveryConfig& config,

@@ -75,17 +75,6 @@ Discoverer* CurrentDiscoverer();
 // The working configuration of the current (or last) discovery.
 const DiscoveryConfig& WorkingDiscoveryConfig();
 
-// Starts the engine of `discoverer` (which must have its exitEvent): resolves the query
-// address, allocates the datagram buffer, opens the channel at responsePort or, failing that,
-// at a port the system chooses, sets running and starts the worker. Returns 0 (also when it
-// already runs), 7, 8 without an exitEvent or with a bufferSize below 2, or the status of the
-// second Open.
-int StartEngine(Discoverer& discoverer);
-
-// Clears running, wakes the channel, waits for the worker's end, closes the channel and
-// releases the buffer. Does nothing when the engine does not run.
-void StopEngine(Discoverer& discoverer);
-
 // Reads the resource LIST/CLASS (class names, each ended by a NUL) into `holder` and sets
 // config.classes to it. No resource or an empty one leaves config.classes as it is. Returns
 // false when the data does not end with a NUL or memory ran out.

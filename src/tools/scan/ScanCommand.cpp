@@ -81,7 +81,7 @@ int RunScan(int argc, char** argv) {
         return 1;
     }
     WaitForEnd(stopSignals, options.timeoutSeconds);
-    ReportRefusals(CurrentDiscoverer()->counters);
+    ReportRefusals(CurrentDiscoverer()->Counters());
     StopDiscovery();
     return 0;
 }
