@@ -221,8 +221,7 @@ void BM_ExpireSome(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["passes_per_sweep"] =
-        static_cast<double>(endpoints + DiscovererTestPeer::EXPIRY_BUDGET - 1) /
-        DiscovererTestPeer::EXPIRY_BUDGET;
+        static_cast<double>(endpoints + ExpirySweep::BUDGET - 1) / ExpirySweep::BUDGET;
     peer.DiscardAll();
 }
 BENCHMARK(BM_ExpireSome)->ArgNames({"endpoints", "stage"})->Args({10000, 0})->Args({10000, 1});

@@ -281,6 +281,24 @@ TEST_F(DiscovererFixture, APassSpendsAtMostItsBudgetAndResumesInsideACrowdedBuck
     EXPECT_NE(staleBehind, nullptr);
 }
 
+// A pass that ran out of budget inside a bucket keeps its place there; once the table has been
+// emptied, the next pass must start afresh instead of following that place into freed endpoints.
+TEST_F(DiscovererFixture, DiscardAllForgetsWhereTheLastPassStopped) {
+    const std::time_t now = 1000000;
+    const uint32_t base = (10 + 171 - EndpointTable::BucketIndex(DEVICE, 0)) % 171;
+    for (uint32_t i = 0; i < 20; ++i) {
+        Insert(DEVICE, base + 171 * i, now);
+    }
+    peer.ExpiryCursor() = 10;
+    peer.ExpireSomeAt(now);
+    ASSERT_EQ(peer.ExpiryCursor(), 10u); // stopped inside bucket 10
+    peer.DiscardAll();
+    EXPECT_EQ(peer.ExpiryCursor(), 0u);
+    Insert(DEVICE, base, now - 100);
+    peer.ExpireSomeAt(now);
+    EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 1u);
+}
+
 // Passes are skipped for the rest of a second once every endpoint was examined in it; a held
 // endpoint (not examined) or a new second starts the count again.
 TEST_F(DiscovererFixture, ASecondIsMarkedSweptOnlyWhenEveryEndpointWasExamined) {

@@ -16,8 +16,6 @@ class DiscovererTestPeer {
   public:
     explicit DiscovererTestPeer(Discoverer& discoverer) : engine(discoverer) {}
 
-    static constexpr uint32_t EXPIRY_BUDGET = Discoverer::EXPIRY_BUDGET;
-
     void SendQuery() { engine.SendQuery(); }
     void HandleAnswer(uint32_t length, uint32_t address) { engine.HandleAnswer(length, address); }
     Endpoint* LookupAndHold(uint32_t bucket, uint32_t address, uint32_t port) {
@@ -46,8 +44,10 @@ class DiscovererTestPeer {
     UdpChannel& Channel() { return engine.channel; }
     const EndpointTable& Table() const { return engine.buckets; }
     const EndpointCounts& Counts() const { return engine.endpointCounts; }
-    uint32_t& ExpiryCursor() { return engine.expiryCursor; }
-    std::time_t SweptAt() const { return engine.sweptAt; }
+    // The bucket at which the next expiry pass starts, and the second last marked as swept
+    // (-1: none).
+    uint32_t& ExpiryCursor() { return engine.sweep.cursor; }
+    std::time_t SweptAt() const { return engine.sweep.sweptAt; }
 
     static const EndpointEngineState& StateOf(const Endpoint& endpoint) {
         return endpoint.EngineState({});

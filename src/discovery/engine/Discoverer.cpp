@@ -1,6 +1,5 @@
 #include "discovery/engine/Discoverer.h"
 
-#include <climits>
 #include <cstring>
 
 #include "discovery/engine/Datagram.h"
@@ -142,11 +141,11 @@ bool Discoverer::AcceptsClasses(AttrList attributes) const {
 void Discoverer::ExpireSome() {
     const std::time_t now = clock.Now();
     {
-        // Ages only grow when the second changes. Once every endpoint was examined within
-        // this second, nothing can fall due before the next one (an endpoint heard since then
-        // has the age 0), so the passes between the answers of a busy network cost nothing.
+        // Once every endpoint was examined within this second, nothing can fall due before the
+        // next one (an endpoint heard since then has the age 0), so the passes between the
+        // answers of a busy network cost nothing.
         std::lock_guard<std::mutex> lock(tableLock);
-        if (config.expirySeconds > 0 && sweptAt == now) {
+        if (config.expirySeconds > 0 && sweep.IsSwept(now)) {
             return;
         }
     }
@@ -154,62 +153,15 @@ void Discoverer::ExpireSome() {
 }
 
 void Discoverer::ExpireSomeAt(std::time_t now) {
-    // Expired endpoints are collected here under the lock and reported after it is released,
-    // so that the application's work never runs under the lock. New entries go to the front.
+    // Expired endpoints are collected under the lock and reported after it is released, so that
+    // the application's work never runs under the lock.
     EndpointLink* expired = nullptr;
     {
         std::lock_guard<std::mutex> lock(tableLock);
-        if (now != cycleTime) {
-            cycleTime = now;
-            cycleSteps = 0;
-        }
-        const uint32_t start = expiryCursor;
-        uint32_t budget = EXPIRY_BUDGET;
-        bool budgetUsed = false;
-        do {
-            // A pass that ran out of budget inside a bucket left the next unexamined entry
-            // there, so a crowded bucket cannot hold the cursor (and every later bucket) back.
-            EndpointLink* entry =
-                expiryResume != nullptr ? expiryResume : buckets.First(expiryCursor);
-            expiryResume = nullptr;
-            while (entry != nullptr) {
-                if (budget == 0) {
-                    expiryResume = entry;
-                    budgetUsed = true;
-                    break;
-                }
-                --budget;
-                Endpoint* endpoint = entry->owner;
-                entry = entry->next;
-                // Whole seconds cut toward zero as a signed 32-bit age; a lastSeen in the
-                // future (clock set back) gives a negative age and stays.
-                double seconds = std::difftime(now, endpoint->lastSeen);
-                int32_t age = seconds >= 2147483647.0    ? INT32_MAX
-                              : seconds <= -2147483648.0 ? INT32_MIN
-                                                         : static_cast<int32_t>(seconds);
-                EndpointEngineState& state = endpoint->EngineState({});
-                if (state.useCount != 0) {
-                    cycleSteps = 0; // a held endpoint was not examined in this cycle
-                }
-                if (state.useCount == 0 && age >= 0 &&
-                    static_cast<uint32_t>(age) >= config.expirySeconds) {
-                    buckets.Unlink(expiryCursor, endpoint);
-                    endpointCounts.Left(endpoint->address);
-                    answerCache.Forget(endpoint);
-                    state.link.next = expired;
-                    expired = &state.link;
-                }
-            }
-            if (budgetUsed) {
-                break;
-            }
-            expiryCursor = (expiryCursor + 1) % EndpointTable::BUCKET_COUNT;
-            ++cycleSteps;
-        } while (expiryCursor != start && budget > 0);
-        // One bucket more than the table has: the bucket where the second began may have been
-        // walked partly before it.
-        if (cycleSteps > EndpointTable::BUCKET_COUNT) {
-            sweptAt = now;
+        expired = sweep.Step(buckets, now, config.expirySeconds);
+        for (EndpointLink* entry = expired; entry != nullptr; entry = entry->next) {
+            endpointCounts.Left(entry->owner->address);
+            answerCache.Forget(entry->owner);
         }
     }
     while (expired != nullptr) {
@@ -232,8 +184,7 @@ void Discoverer::DiscardAll() {
     // The endpoints are gone; the table must not point at them any more.
     buckets = EndpointTable{};
     endpointCounts.Clear();
-    expiryResume = nullptr;
-    sweptAt = -1;
+    sweep.Reset();
     answerCache.Clear();
 }
 

@@ -13,6 +13,7 @@
 #include "discovery/engine/EndpointTable.h"
 #include "discovery/engine/EngineClock.h"
 #include "discovery/engine/ExitSignal.h"
+#include "discovery/engine/ExpirySweep.h"
 #include "discovery/engine/UdpChannel.h"
 #include "text/AttrList.h"
 
@@ -115,30 +116,24 @@ class Discoverer {
     // One bounded expiry pass at the current time (see ExpireSomeAt); skipped when every
     // endpoint has been examined within the current second already, as nothing can be due.
     void ExpireSome();
-    // One expiry pass at time `now`: examines at most EXPIRY_BUDGET endpoints and visits each
-    // bucket at most once, starting at expiryCursor (at expiryResume inside it when the last
-    // pass ran out of budget there); unlinks every free endpoint whose age is at
-    // least expirySeconds and reports them, after the lock is released, in the reverse of the
-    // order found.
+    // One expiry pass at time `now`: one step of the sweep (at most ExpirySweep::BUDGET endpoints
+    // examined, each bucket visited at most once), which unlinks every free endpoint whose age is
+    // at least expirySeconds; they leave the counts and the answer cache, and are reported after
+    // the lock is released, in the reverse of the order found.
     void ExpireSomeAt(std::time_t now);
     // Hands every endpoint still in the table to DiscardEndpoint; the table is not used again.
     void DiscardAll();
 
-    static constexpr uint32_t EXPIRY_BUDGET = 16;
-
     std::atomic<bool> running{false};      // set before the worker starts, cleared by the stop
     char* datagramBuffer = nullptr;        // bufferSize bytes while the engine runs (MemAlloc)
     std::unique_ptr<ExitSignal> exitEvent; // set by the worker as its very last action
-    mutable std::mutex tableLock; // guards buckets, links, useCount, expiryCursor, endpointCounts
+    mutable std::mutex tableLock; // guards buckets, sweep, endpointCounts, answerCache and the
+                                  // endpoints' engine state
     UdpChannel channel;
     uint32_t queryDestination = 0; // network byte order
     uint16_t boundPort = 0;
-    uint32_t expiryCursor = 0;
-    EndpointLink* expiryResume = nullptr; // next entry of the cursor's bucket, or NULL: its front
-    std::time_t cycleTime = 0;            // the second in which the passes now count their buckets
-    uint32_t cycleSteps = 0;              // buckets walked to their end within that second
-    std::time_t sweptAt = -1;             // a second in which every endpoint was examined
     EndpointTable buckets;
+    ExpirySweep sweep;             // where the expiry passes stand
     EndpointCounts endpointCounts; // endpoints in the table, in all and per address
     AnswerCache answerCache;       // repeated answers of endpoints in the table
     DiscoveryCounters counters;    // refusals; readable from any thread

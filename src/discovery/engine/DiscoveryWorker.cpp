@@ -116,10 +116,7 @@ void Discoverer::WorkerMain() {
     const uint32_t queryInterval = std::max(config.queryInterval, MIN_QUERY_INTERVAL);
     {
         std::lock_guard<std::mutex> lock(tableLock);
-        expiryCursor = 0;
-        expiryResume = nullptr;
-        cycleSteps = 0;
-        sweptAt = -1;
+        sweep.Reset();
     }
     SendQuery();
     std::time_t lastQuery = clock.Now();
