@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "discovery/engine/DiscoveryConfig.h"
+#include "discovery/engine/DiscoveryEnvironment.h"
 #include "engine/DiscovererTestPeer.h"
 #include "engine/RecordingDiscoverer.h"
 #include "text/Status.h"
