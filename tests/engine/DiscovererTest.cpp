@@ -8,6 +8,7 @@
 
 #include "discovery/engine/SocketUtil.h"
 #include "engine/DiscovererTestPeer.h"
+#include "engine/FakeClock.h"
 #include "engine/RecordingDiscoverer.h"
 
 namespace orvdsc {
@@ -15,6 +16,7 @@ namespace {
 
 using test::DiscovererTestPeer;
 using test::EngineEvent;
+using test::FakeClock;
 using test::RecordingDiscoverer;
 
 const uint32_t DEVICE = AddressFromOctets(192, 168, 1, 20);
@@ -25,7 +27,11 @@ DiscoveryConfig TestConfig(const char* const* classes = nullptr) {
     return config;
 }
 
-// A Discoverer with its datagram buffer, fed answers directly, without a socket.
+// The time at which the fixture's clock starts.
+constexpr std::time_t START = 1000000;
+
+// A Discoverer with its datagram buffer and a clock that the test moves, fed answers directly,
+// without a socket.
 class DiscovererFixture : public ::testing::Test {
   protected:
     void SetUp() override { peer.SetDatagramBuffer(buffer.data()); }
@@ -35,18 +41,21 @@ class DiscovererFixture : public ::testing::Test {
         peer.Answer(datagram.data(), static_cast<uint32_t>(datagram.size()), address);
     }
 
-    // Puts an endpoint heard `age` seconds before `now` at the front of its bucket.
-    Endpoint* Insert(uint32_t address, uint32_t port, std::time_t lastSeen) {
+    // Puts an endpoint heard at `heardAt` at the front of its bucket; the clock stays as it was.
+    Endpoint* Insert(uint32_t address, uint32_t port, std::time_t heardAt) {
+        const std::time_t now = clock.Now();
+        clock.Set(heardAt);
         AttrList none = nullptr;
         Endpoint* endpoint = discoverer.CreateEndpoint(address, port, none);
-        endpoint->lastSeen = lastSeen;
         EXPECT_TRUE(peer.InsertEndpoint(EndpointTable::BucketIndex(address, port), endpoint));
+        clock.Set(now);
         return endpoint;
     }
 
     std::vector<char> buffer = std::vector<char>(1380);
     DiscoveryConfig config = TestConfig();
-    RecordingDiscoverer discoverer{config};
+    FakeClock clock{START};
+    RecordingDiscoverer discoverer{config, clock};
     DiscovererTestPeer peer{discoverer};
 };
 
@@ -92,15 +101,17 @@ TEST_F(DiscovererFixture, RepeatedAnswersRefreshAndExpiredEndpointsComeBack) {
     Endpoint* endpoint = peer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 80), DEVICE, 80);
     ASSERT_NE(endpoint, nullptr);
     peer.ReleaseHold(endpoint);
-    endpoint->lastSeen = 5;
+    EXPECT_EQ(endpoint->lastSeen, START);
+    clock.Advance(5);
     Answer("ORVPport=80&_dp_vers=1&descr=x");
-    EXPECT_NE(endpoint->lastSeen, 5);
+    EXPECT_EQ(endpoint->lastSeen, START + 5);
     Answer("ORVPport=80&_dp_vers=1&descr=y");
     Answer("ORVPport=80&_dp_vers=1&descr=y");
     Answer("ORVPport=80&_dp_vers=1&descr=x");
     EXPECT_EQ(discoverer.Count(EngineEvent::CHANGED), 2u);
 
-    peer.ExpireSomeAt(endpoint->lastSeen + 50);
+    clock.Advance(50);
+    peer.ExpireSome();
     ASSERT_EQ(discoverer.Count(EngineEvent::EXPIRED), 1u);
     Answer("ORVPport=80&_dp_vers=1&descr=x");
     EXPECT_EQ(discoverer.Count(EngineEvent::ADDED), 2u);
@@ -140,23 +151,20 @@ TEST_F(DiscovererFixture, CapsDropNewDevicesOnlyAndExpiryMakesRoomAgain) {
     Endpoint* first = peer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 1), DEVICE, 1);
     ASSERT_NE(first, nullptr);
     peer.ReleaseHold(first);
-    first->lastSeen = 5;
+    clock.Advance(5);
     Answer("ORVPport=1&_dp_vers=1"); // the same bytes: a refresh only
-    EXPECT_NE(first->lastSeen, 5);
+    EXPECT_EQ(first->lastSeen, START + 5);
     Answer("ORVPport=1&_dp_vers=1&descr=new");
     EXPECT_EQ(discoverer.Count(EngineEvent::CHANGED), 1u);
 
-    // DEVICE's port 2 and 192.168.1.23 fall silent and expire: both caps have room again.
-    const std::time_t now = first->lastSeen;
-    const uint32_t third = AddressFromOctets(192, 168, 1, 23);
-    for (auto [address, port] : {std::pair{DEVICE, 2u}, std::pair{third, 80u}}) {
-        Endpoint* silent =
-            peer.LookupAndHold(EndpointTable::BucketIndex(address, port), address, port);
-        ASSERT_NE(silent, nullptr);
-        peer.ReleaseHold(silent);
-        silent->lastSeen = now - 100;
+    // DEVICE's port 2 and 192.168.1.23 fall silent while the others answer again; the two
+    // expire, and both caps have room again.
+    clock.Advance(100);
+    Answer("ORVPport=1&_dp_vers=1&descr=new");
+    for (int other : {21, 22}) {
+        Answer("ORVPport=80&_dp_vers=1", AddressFromOctets(192, 168, 1, other));
     }
-    peer.ExpireSomeAt(now);
+    peer.ExpireSome();
     EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 2u);
     EXPECT_EQ(discoverer.EndpointCount(), 3u);
     EXPECT_EQ(peer.Counts().Addresses(), 3u); // an address without endpoints goes
@@ -229,20 +237,20 @@ TEST(Discoverer, KnownEndpointIsRefreshedAfterDroppingItsClass) {
 }
 
 TEST_F(DiscovererFixture, ExpiryHonoursAgeFutureTimesAndHolds) {
-    const std::time_t now = 1000000;
+    const std::time_t now = clock.Now();
     Insert(DEVICE, 1, now - 49);
     Insert(DEVICE, 2, now - 50);
     Insert(DEVICE, 3, now + 100); // clock set back: stays
     Endpoint* held = Insert(DEVICE, 4, now - 500);
     Endpoint* again = peer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 4), DEVICE, 4);
     ASSERT_EQ(again, held);
-    peer.ExpireSomeAt(now);
+    peer.ExpireSome();
     auto events = discoverer.Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, EngineEvent::EXPIRED);
     EXPECT_EQ(events[0].port, 2);
     peer.ReleaseHold(held);
-    peer.ExpireSomeAt(now);
+    peer.ExpireSome();
     EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 2u);
     EXPECT_EQ(discoverer.liveEndpoints, 2);
 }
@@ -325,12 +333,12 @@ TEST_F(DiscovererFixture, AFreshTableNeedsMoreThanOneCycleToCountAsSwept) {
 }
 
 TEST_F(DiscovererFixture, ExpiredEndpointsAreReportedInReverseOrder) {
-    const std::time_t now = 1000000;
     for (uint32_t port = 1; port <= 5; ++port) {
-        Insert(DEVICE, port, now - 60);
+        Insert(DEVICE, port, clock.Now());
     }
+    clock.Advance(60);
     peer.ExpiryCursor() = EndpointTable::BucketIndex(DEVICE, 1);
-    peer.ExpireSomeAt(now);
+    peer.ExpireSome();
     auto events = discoverer.Events();
     ASSERT_EQ(events.size(), 5u);
     for (uint32_t i = 0; i < 5; ++i) {

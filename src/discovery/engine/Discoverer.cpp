@@ -57,9 +57,6 @@ void Discoverer::HandleAnswer(uint32_t length, uint32_t address) {
         ReleaseHold(known);
     } else if (AcceptsClasses(attributes) && HasRoomFor(address)) {
         Endpoint* created = CreateEndpoint(address, port, attributes);
-        if (created != nullptr) {
-            created->lastSeen = clock.Now(); // heard now by this engine's clock
-        }
         if (created != nullptr && InsertEndpoint(bucket, created)) {
             {
                 std::lock_guard<std::mutex> lock(tableLock);
@@ -90,6 +87,8 @@ void Discoverer::ReleaseHold(Endpoint* endpoint) {
 }
 
 bool Discoverer::InsertEndpoint(uint32_t bucket, Endpoint* endpoint) {
+    // Heard now by this engine's clock, whatever clock the endpoint's constructor read.
+    endpoint->lastSeen = clock.Now();
     std::lock_guard<std::mutex> lock(tableLock);
     buckets.PushFront(bucket, endpoint);
     endpointCounts.Entered(endpoint->address);

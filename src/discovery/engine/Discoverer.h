@@ -36,10 +36,10 @@ class DiscovererTestPeer;
 class Discoverer {
   public:
     // Idle: not running, no socket, no buffer, empty table. Keeps references to `configuration`,
-    // which must not change while the engine runs, and to `clock`, the engine's only source of
-    // time; both must outlive the object.
+    // which must not change while the engine runs, and to `engineClock`, the engine's only source
+    // of time; both must outlive the object.
     explicit Discoverer(const DiscoveryConfig& configuration,
-                        const EngineClock& clock = SystemClock());
+                        const EngineClock& engineClock = SystemClock());
     // Does not touch endpoints: by then the worker has handed all of them out.
     virtual ~Discoverer();
     Discoverer(const Discoverer&) = delete;
@@ -104,8 +104,9 @@ class Discoverer {
     Endpoint* LookupAndHold(uint32_t bucket, uint32_t address, uint32_t port);
     // Lowers the endpoint's useCount by one.
     void ReleaseHold(Endpoint* endpoint);
-    // Links a new endpoint at the front of the bucket and counts it; true when it is in the
-    // table. It does not judge the caps: HandleAnswer does that before the endpoint is made.
+    // Sets a new endpoint's lastSeen to the clock's time, links it at the front of the bucket and
+    // counts it; true when it is in the table. It does not judge the caps: HandleAnswer does that
+    // before the endpoint is made.
     [[nodiscard]] bool InsertEndpoint(uint32_t bucket, Endpoint* endpoint);
     // True when one more endpoint of `address` fits under maxEndpoints and
     // maxEndpointsPerAddress; otherwise counts the refusal in `counters` and returns false.
