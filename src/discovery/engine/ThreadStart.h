@@ -8,8 +8,8 @@ using ThreadFunction = void (*)(void* first, void* second, void* third);
 // (0 above normal, 1 and 2 normal) is a hint; ordinary processes cannot raise their priority,
 // so it is not applied. Returns true when the thread was started; false when memory or the
 // system refused it, and then `function` never runs.
-bool StartThread(ThreadFunction function, void* first, void* second, void* third,
-                 int priorityIndex);
+[[nodiscard]] bool StartThread(ThreadFunction function, void* first, void* second, void* third,
+                               int priorityIndex);
 
 // Pauses the calling thread.
 void SleepMilliseconds(unsigned milliseconds);
