@@ -8,13 +8,13 @@
 #include "discovery/client/EndpointView.h"
 #include "discovery/client/WindowMessages.h"
 #include "discovery/engine/DiscoveryConfig.h"
+#include "engine/DiscovererTestPeer.h"
 #include "text/Memory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -22,6 +22,8 @@
 
 namespace orvdsc {
 namespace {
+
+using test::DiscovererTestPeer;
 
 // A thread-safe queue in place of the window's message queue.
 class QueuePoster : public WindowMessagePoster {
@@ -56,17 +58,17 @@ void BM_NewEndpointPath(benchmark::State& state) {
     uint32_t base = 0x0A000000; // 10.0.0.0
     for (auto _ : state) {
         ClientDiscoverer discoverer(ShippingDiscoveryDefaults(), content, poster);
-        discoverer.datagramBuffer = static_cast<char*>(MemAlloc(1380));
+        DiscovererTestPeer peer(discoverer);
+        peer.SetDatagramBuffer(static_cast<char*>(MemAlloc(1380)));
         for (uint32_t i = 0; i < BATCH; ++i) {
             // The engine parses in place, so each answer is copied in as a datagram would be.
-            std::memcpy(discoverer.datagramBuffer, ANSWER, length);
-            discoverer.HandleAnswer(length, htonl(base + i));
+            peer.Answer(ANSWER, length, htonl(base + i));
         }
         base += BATCH;
         handled += poster.Drain();
-        discoverer.DiscardAll();
-        MemFree(discoverer.datagramBuffer);
-        discoverer.datagramBuffer = nullptr;
+        peer.DiscardAll();
+        MemFree(peer.DatagramBuffer());
+        peer.SetDatagramBuffer(nullptr);
     }
     if (handled != static_cast<uint64_t>(state.iterations()) * BATCH)
         state.SkipWithError("not every answer became a message");
@@ -79,20 +81,20 @@ void BM_ChangedEndpointPath(benchmark::State& state) {
     ContentStore content(GetProgramContent());
     QueuePoster poster;
     ClientDiscoverer discoverer(ShippingDiscoveryDefaults(), content, poster);
-    discoverer.datagramBuffer = static_cast<char*>(MemAlloc(1380));
+    DiscovererTestPeer peer(discoverer);
+    peer.SetDatagramBuffer(static_cast<char*>(MemAlloc(1380)));
     std::string answers[2] = {ANSWER, std::string(ANSWER) + "x"};
     uint64_t n = 0;
     for (auto _ : state) {
         const std::string& answer = answers[n++ & 1];
-        std::memcpy(discoverer.datagramBuffer, answer.data(), answer.size());
-        discoverer.HandleAnswer(static_cast<uint32_t>(answer.size()), htonl(0x0A000001));
+        peer.Answer(answer.data(), static_cast<uint32_t>(answer.size()), htonl(0x0A000001));
         if ((n & 1023) == 0)
             poster.Drain();
     }
     state.SetItemsProcessed(static_cast<int64_t>(n));
-    discoverer.DiscardAll();
-    MemFree(discoverer.datagramBuffer);
-    discoverer.datagramBuffer = nullptr;
+    peer.DiscardAll();
+    MemFree(peer.DatagramBuffer());
+    peer.SetDatagramBuffer(nullptr);
 }
 BENCHMARK(BM_ChangedEndpointPath);
 

@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "discovery/engine/Discoverer.h"
-#include "discovery/engine/DiscoveryLifecycle.h"
 #include "discovery/engine/EngineRandom.h"
 #include "discovery/engine/SocketUtil.h"
+#include "engine/DiscovererTestPeer.h"
 
 namespace orvdsc {
 namespace {
 
+using test::DiscovererTestPeer;
 using Clock = std::chrono::steady_clock;
 
 // The cheapest application: endpoints that do nothing when added or changed.
@@ -61,8 +62,8 @@ std::string Answer(uint32_t port) {
 }
 
 void Feed(Discoverer& discoverer, const std::string& answer, uint32_t address) {
-    std::memcpy(discoverer.datagramBuffer, answer.data(), answer.size());
-    discoverer.HandleAnswer(static_cast<uint32_t>(answer.size()), address);
+    DiscovererTestPeer(discoverer)
+        .Answer(answer.data(), static_cast<uint32_t>(answer.size()), address);
 }
 
 const uint32_t LOOPBACK = AddressFromOctets(127, 0, 0, 1);
@@ -77,11 +78,13 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
     const int batch = static_cast<int>(state.range(0));
     DiscoveryConfig config = BenchConfig();
     BenchDiscoverer discoverer(config);
+    DiscovererTestPeer peer(discoverer);
     std::vector<char> buffer(config.bufferSize);
-    discoverer.datagramBuffer = buffer.data();
+    peer.SetDatagramBuffer(buffer.data());
+    UdpChannel& channel = peer.Channel();
     const char* const options[] = {"bind:127.0.0.1", "rcvbuf:4194304", nullptr};
     uint16_t port = 0;
-    if (discoverer.channel.Open(port, options) != 0) {
+    if (channel.Open(port, options) != 0) {
         state.SkipWithError("cannot open the loopback socket");
         return;
     }
@@ -110,7 +113,7 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
         fill();
         auto start = Clock::now();
         for (int i = 0; i < batch; ++i) {
-            recv(discoverer.channel.NativeSocket(), buffer.data(), config.bufferSize - 1, 0);
+            recv(channel.NativeSocket(), buffer.data(), config.bufferSize - 1, 0);
         }
         auto middle = Clock::now();
         fill();
@@ -120,15 +123,15 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
             uint32_t address = 0;
             uint16_t from = 0;
             uint32_t timeout = DrawReceiveTimeout(config.queryInterval);
-            if (discoverer.channel.Receive(buffer.data(), length, address, from, timeout) == 0) {
+            if (channel.Receive(buffer.data(), length, address, from, timeout) == 0) {
                 if (state.range(1) > 0) {
-                    discoverer.HandleAnswer(length, address);
+                    peer.HandleAnswer(length, address);
                 }
                 benchmark::DoNotOptimize(std::time(nullptr));
                 ++handled;
             }
             if (state.range(1) > 1) {
-                discoverer.ExpireSome();
+                peer.ExpireSome();
             }
         }
         auto end = Clock::now();
@@ -142,7 +145,7 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
     state.counters["ratio"] = bareSeconds / engineSeconds;
     state.counters["handled"] = static_cast<double>(handled);
     state.SetItemsProcessed(static_cast<int64_t>(count));
-    discoverer.DiscardAll();
+    peer.DiscardAll();
 }
 BENCHMARK(BM_KnownDevicePathVersusBareReceive)
     ->ArgNames({"batch", "stage"})
@@ -157,7 +160,7 @@ void BM_KnownDeviceHandleAnswer(benchmark::State& state) {
     DiscoveryConfig config = BenchConfig();
     BenchDiscoverer discoverer(config);
     std::vector<char> buffer(config.bufferSize);
-    discoverer.datagramBuffer = buffer.data();
+    DiscovererTestPeer(discoverer).SetDatagramBuffer(buffer.data());
     std::vector<std::string> answers;
     for (uint32_t device = 1; device <= 1000; ++device) {
         answers.push_back(Answer(device));
@@ -168,7 +171,7 @@ void BM_KnownDeviceHandleAnswer(benchmark::State& state) {
         Feed(discoverer, answers[next++ % answers.size()], LOOPBACK);
     }
     state.SetItemsProcessed(state.iterations());
-    discoverer.DiscardAll();
+    DiscovererTestPeer(discoverer).DiscardAll();
 }
 BENCHMARK(BM_KnownDeviceHandleAnswer);
 
@@ -177,7 +180,7 @@ void BM_NewDevicePath(benchmark::State& state) {
     DiscoveryConfig config = BenchConfig();
     BenchDiscoverer discoverer(config);
     std::vector<char> buffer(config.bufferSize);
-    discoverer.datagramBuffer = buffer.data();
+    DiscovererTestPeer(discoverer).SetDatagramBuffer(buffer.data());
     const std::string answer = Answer(80);
     uint32_t address = 0;
     uint32_t inTable = 0;
@@ -185,13 +188,13 @@ void BM_NewDevicePath(benchmark::State& state) {
         Feed(discoverer, answer, ++address);
         if (++inTable == 10000) {
             state.PauseTiming();
-            discoverer.DiscardAll();
+            DiscovererTestPeer(discoverer).DiscardAll();
             inTable = 0;
             state.ResumeTiming();
         }
     }
     state.SetItemsProcessed(state.iterations());
-    discoverer.DiscardAll();
+    DiscovererTestPeer(discoverer).DiscardAll();
 }
 BENCHMARK(BM_NewDevicePath);
 
@@ -201,8 +204,9 @@ BENCHMARK(BM_NewDevicePath);
 void BM_ExpireSome(benchmark::State& state) {
     DiscoveryConfig config = BenchConfig();
     BenchDiscoverer discoverer(config);
+    DiscovererTestPeer peer(discoverer);
     std::vector<char> buffer(config.bufferSize);
-    discoverer.datagramBuffer = buffer.data();
+    peer.SetDatagramBuffer(buffer.data());
     const auto endpoints = static_cast<uint32_t>(state.range(0));
     for (uint32_t i = 1; i <= endpoints; ++i) {
         Feed(discoverer, Answer(80), i);
@@ -210,15 +214,15 @@ void BM_ExpireSome(benchmark::State& state) {
     const std::time_t now = std::time(nullptr);
     for (auto _ : state) {
         if (state.range(1) == 0) {
-            discoverer.ExpireSomeAt(now);
+            peer.ExpireSomeAt(now);
         } else {
-            discoverer.ExpireSome();
+            peer.ExpireSome();
         }
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["passes_per_sweep"] =
-        static_cast<double>(endpoints + Discoverer::EXPIRY_BUDGET - 1) / Discoverer::EXPIRY_BUDGET;
-    discoverer.DiscardAll();
+        static_cast<double>(endpoints + ExpirySweep::BUDGET - 1) / ExpirySweep::BUDGET;
+    peer.DiscardAll();
 }
 BENCHMARK(BM_ExpireSome)->ArgNames({"endpoints", "stage"})->Args({10000, 0})->Args({10000, 1});
 
@@ -229,7 +233,7 @@ void BM_MemoryPerEndpoint(benchmark::State& state) {
         DiscoveryConfig config = BenchConfig();
         BenchDiscoverer discoverer(config);
         std::vector<char> buffer(config.bufferSize);
-        discoverer.datagramBuffer = buffer.data();
+        DiscovererTestPeer(discoverer).SetDatagramBuffer(buffer.data());
         const std::string answer = Answer(443);
         size_t before = mallinfo2().uordblks;
         for (uint32_t i = 1; i <= endpoints; ++i) {
@@ -238,7 +242,7 @@ void BM_MemoryPerEndpoint(benchmark::State& state) {
         size_t after = mallinfo2().uordblks;
         state.counters["bytes_per_endpoint"] = static_cast<double>(after - before) / endpoints;
         state.counters["object_bytes"] = sizeof(BenchEndpoint);
-        discoverer.DiscardAll();
+        DiscovererTestPeer(discoverer).DiscardAll();
     }
 }
 BENCHMARK(BM_MemoryPerEndpoint)->Iterations(1);
@@ -256,7 +260,7 @@ void BM_MemoryOfAFlood(benchmark::State& state) {
         }
         BenchDiscoverer discoverer(config);
         std::vector<char> buffer(config.bufferSize);
-        discoverer.datagramBuffer = buffer.data();
+        DiscovererTestPeer(discoverer).SetDatagramBuffer(buffer.data());
         const std::string answer = Answer(443);
         const size_t before = mallinfo2().uordblks;
         const auto start = Clock::now();
@@ -267,9 +271,9 @@ void BM_MemoryOfAFlood(benchmark::State& state) {
         const size_t after = mallinfo2().uordblks;
         state.counters["heap_MiB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
         state.counters["endpoints"] = discoverer.EndpointCount();
-        state.counters["refused"] = static_cast<double>(discoverer.counters.overTotalCap.load());
+        state.counters["refused"] = static_cast<double>(discoverer.Counters().overTotalCap.load());
         state.counters["ns_per_answer"] = seconds * 1e9 / devices;
-        discoverer.DiscardAll();
+        DiscovererTestPeer(discoverer).DiscardAll();
     }
 }
 BENCHMARK(BM_MemoryOfAFlood)->ArgNames({"caps_off"})->Arg(0)->Arg(1)->Iterations(1);
@@ -312,9 +316,8 @@ void BM_IdleWorkerWakeups(benchmark::State& state) {
         config.queryPort = sinkPort;
         config.responsePort = 0;
         BenchDiscoverer discoverer(config);
-        discoverer.exitEvent = std::make_unique<ExitSignal>();
         std::set<std::string> before = Tasks();
-        if (StartEngine(discoverer) != 0) {
+        if (!discoverer.CreateExitEvent() || discoverer.StartEngine() != 0) {
             state.SkipWithError("cannot start the engine");
             return;
         }
@@ -327,7 +330,7 @@ void BM_IdleWorkerWakeups(benchmark::State& state) {
         const long start = VoluntarySwitches(worker);
         std::this_thread::sleep_for(std::chrono::seconds(10));
         const long end = VoluntarySwitches(worker);
-        StopEngine(discoverer);
+        discoverer.StopEngine();
         state.counters["wakeups_per_minute"] = static_cast<double>(end - start) * 6;
         state.SetIterationTime(10);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DiscovererTestPeer.h"
 #include "text/Memory.h"
 #include "text/StringUtil.h"
 
@@ -71,7 +72,7 @@ TEST(AnswerCache, ANewAnswerReplacesTheEndpointsOldOne) {
     cache.Remember(&endpoint, nullptr, 0, 0);
     EXPECT_EQ(cache.Find(5, second.data(), static_cast<uint32_t>(second.size()), secondHash),
               nullptr);
-    EXPECT_FALSE(endpoint.answerCached);
+    EXPECT_FALSE(test::DiscovererTestPeer::StateOf(endpoint).answerCached);
 }
 
 } // namespace

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "discovery/engine/SocketUtil.h"
+#include "engine/DiscovererTestPeer.h"
+#include "engine/FakeClock.h"
 #include "engine/RecordingDiscoverer.h"
 
 namespace orvdsc {
 namespace {
 
+using test::DiscovererTestPeer;
 using test::EngineEvent;
+using test::FakeClock;
 using test::RecordingDiscoverer;
 
 const uint32_t DEVICE = AddressFromOctets(192, 168, 1, 20);
@@ -23,29 +27,36 @@ DiscoveryConfig TestConfig(const char* const* classes = nullptr) {
     return config;
 }
 
-// A Discoverer with its datagram buffer, fed answers directly, without a socket.
+// The time at which the fixture's clock starts.
+constexpr std::time_t START = 1000000;
+
+// A Discoverer with its datagram buffer and a clock that the test moves, fed answers directly,
+// without a socket.
 class DiscovererFixture : public ::testing::Test {
   protected:
-    void SetUp() override { discoverer.datagramBuffer = buffer.data(); }
-    void TearDown() override { discoverer.DiscardAll(); }
+    void SetUp() override { peer.SetDatagramBuffer(buffer.data()); }
+    void TearDown() override { peer.DiscardAll(); }
 
     void Answer(const std::string& datagram, uint32_t address = DEVICE) {
-        std::memcpy(buffer.data(), datagram.data(), datagram.size());
-        discoverer.HandleAnswer(static_cast<uint32_t>(datagram.size()), address);
+        peer.Answer(datagram.data(), static_cast<uint32_t>(datagram.size()), address);
     }
 
-    // Puts an endpoint heard `age` seconds before `now` at the front of its bucket.
-    Endpoint* Insert(uint32_t address, uint32_t port, std::time_t lastSeen) {
+    // Puts an endpoint heard at `heardAt` at the front of its bucket; the clock stays as it was.
+    Endpoint* Insert(uint32_t address, uint32_t port, std::time_t heardAt) {
+        const std::time_t now = clock.Now();
+        clock.Set(heardAt);
         AttrList none = nullptr;
         Endpoint* endpoint = discoverer.CreateEndpoint(address, port, none);
-        endpoint->lastSeen = lastSeen;
-        discoverer.InsertEndpoint(EndpointTable::BucketIndex(address, port), endpoint);
+        EXPECT_TRUE(peer.InsertEndpoint(EndpointTable::BucketIndex(address, port), endpoint));
+        clock.Set(now);
         return endpoint;
     }
 
     std::vector<char> buffer = std::vector<char>(1380);
     DiscoveryConfig config = TestConfig();
-    RecordingDiscoverer discoverer{config};
+    FakeClock clock{START};
+    RecordingDiscoverer discoverer{config, clock};
+    DiscovererTestPeer peer{discoverer};
 };
 
 TEST(EndpointTable, BucketIndexWrapsAndUsesTheWireOrderAsLittleEndian) {
@@ -75,32 +86,32 @@ TEST_F(DiscovererFixture, NewAnswersMakeEndpointsAndKnownOnesRefreshThem) {
     EXPECT_EQ(events[3].kind, EngineEvent::ADDED);
     EXPECT_EQ(discoverer.liveEndpoints, 3);
 
-    Endpoint* held = discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 80), DEVICE, 80);
+    Endpoint* held = peer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 80), DEVICE, 80);
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->useCount, 1);
-    discoverer.ReleaseHold(held);
-    EXPECT_EQ(held->useCount, 0);
-    EXPECT_EQ(discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 81), DEVICE, 81),
-              nullptr);
+    EXPECT_EQ(DiscovererTestPeer::UseCount(*held), 1);
+    peer.ReleaseHold(held);
+    EXPECT_EQ(DiscovererTestPeer::UseCount(*held), 0);
+    EXPECT_EQ(peer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 81), DEVICE, 81), nullptr);
 }
 
 // A repeated answer is recognised without a parse: it only refreshes. After the endpoint left
 // the table, the same bytes make a new endpoint again.
 TEST_F(DiscovererFixture, RepeatedAnswersRefreshAndExpiredEndpointsComeBack) {
     Answer("ORVPport=80&_dp_vers=1&descr=x");
-    Endpoint* endpoint =
-        discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 80), DEVICE, 80);
+    Endpoint* endpoint = peer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 80), DEVICE, 80);
     ASSERT_NE(endpoint, nullptr);
-    discoverer.ReleaseHold(endpoint);
-    endpoint->lastSeen = 5;
+    peer.ReleaseHold(endpoint);
+    EXPECT_EQ(endpoint->lastSeen, START);
+    clock.Advance(5);
     Answer("ORVPport=80&_dp_vers=1&descr=x");
-    EXPECT_NE(endpoint->lastSeen, 5);
+    EXPECT_EQ(endpoint->lastSeen, START + 5);
     Answer("ORVPport=80&_dp_vers=1&descr=y");
     Answer("ORVPport=80&_dp_vers=1&descr=y");
     Answer("ORVPport=80&_dp_vers=1&descr=x");
     EXPECT_EQ(discoverer.Count(EngineEvent::CHANGED), 2u);
 
-    discoverer.ExpireSomeAt(endpoint->lastSeen + 50);
+    clock.Advance(50);
+    peer.ExpireSome();
     ASSERT_EQ(discoverer.Count(EngineEvent::EXPIRED), 1u);
     Answer("ORVPport=80&_dp_vers=1&descr=x");
     EXPECT_EQ(discoverer.Count(EngineEvent::ADDED), 2u);
@@ -124,52 +135,49 @@ TEST_F(DiscovererFixture, CapsDropNewDevicesOnlyAndExpiryMakesRoomAgain) {
     Answer("ORVPport=1&_dp_vers=1");
     Answer("ORVPport=2&_dp_vers=1");
     Answer("ORVPport=3&_dp_vers=1"); // a third port of DEVICE
-    EXPECT_EQ(discoverer.counters.overAddressCap.load(), 1u);
+    EXPECT_EQ(discoverer.Counters().overAddressCap.load(), 1u);
     for (int other = 21; other <= 24; ++other) {
         Answer("ORVPport=80&_dp_vers=1", AddressFromOctets(192, 168, 1, other));
     }
-    EXPECT_EQ(discoverer.counters.overTotalCap.load(), 1u);
+    EXPECT_EQ(discoverer.Counters().overTotalCap.load(), 1u);
     // A full table is judged before the address: the third port counts against the total now.
     Answer("ORVPport=3&_dp_vers=1");
-    EXPECT_EQ(discoverer.counters.overTotalCap.load(), 2u);
-    EXPECT_EQ(discoverer.counters.overAddressCap.load(), 1u);
+    EXPECT_EQ(discoverer.Counters().overTotalCap.load(), 2u);
+    EXPECT_EQ(discoverer.Counters().overAddressCap.load(), 1u);
     EXPECT_EQ(discoverer.Count(EngineEvent::ADDED), 5u);
     EXPECT_EQ(discoverer.liveEndpoints, 5);
     EXPECT_EQ(discoverer.EndpointCount(), 5u);
 
-    Endpoint* first = discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 1), DEVICE, 1);
+    Endpoint* first = peer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 1), DEVICE, 1);
     ASSERT_NE(first, nullptr);
-    discoverer.ReleaseHold(first);
-    first->lastSeen = 5;
+    peer.ReleaseHold(first);
+    clock.Advance(5);
     Answer("ORVPport=1&_dp_vers=1"); // the same bytes: a refresh only
-    EXPECT_NE(first->lastSeen, 5);
+    EXPECT_EQ(first->lastSeen, START + 5);
     Answer("ORVPport=1&_dp_vers=1&descr=new");
     EXPECT_EQ(discoverer.Count(EngineEvent::CHANGED), 1u);
 
-    // DEVICE's port 2 and 192.168.1.23 fall silent and expire: both caps have room again.
-    const std::time_t now = first->lastSeen;
-    const uint32_t third = AddressFromOctets(192, 168, 1, 23);
-    for (auto [address, port] : {std::pair{DEVICE, 2u}, std::pair{third, 80u}}) {
-        Endpoint* silent =
-            discoverer.LookupAndHold(EndpointTable::BucketIndex(address, port), address, port);
-        ASSERT_NE(silent, nullptr);
-        discoverer.ReleaseHold(silent);
-        silent->lastSeen = now - 100;
+    // DEVICE's port 2 and 192.168.1.23 fall silent while the others answer again; the two
+    // expire, and both caps have room again.
+    clock.Advance(100);
+    Answer("ORVPport=1&_dp_vers=1&descr=new");
+    for (int other : {21, 22}) {
+        Answer("ORVPport=80&_dp_vers=1", AddressFromOctets(192, 168, 1, other));
     }
-    discoverer.ExpireSomeAt(now);
+    peer.ExpireSome();
     EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 2u);
     EXPECT_EQ(discoverer.EndpointCount(), 3u);
-    EXPECT_EQ(discoverer.endpointCounts.Addresses(), 3u); // an address without endpoints goes
+    EXPECT_EQ(peer.Counts().Addresses(), 3u); // an address without endpoints goes
     Answer("ORVPport=3&_dp_vers=1");
     Answer("ORVPport=80&_dp_vers=1", AddressFromOctets(192, 168, 1, 29));
     Answer("ORVPport=80&_dp_vers=1", AddressFromOctets(192, 168, 1, 30)); // full again
     EXPECT_EQ(discoverer.Count(EngineEvent::ADDED), 7u);
-    EXPECT_EQ(discoverer.counters.overTotalCap.load(), 3u);
+    EXPECT_EQ(discoverer.Counters().overTotalCap.load(), 3u);
     EXPECT_EQ(discoverer.EndpointCount(), 5u);
 
-    discoverer.DiscardAll();
+    peer.DiscardAll();
     EXPECT_EQ(discoverer.EndpointCount(), 0u);
-    EXPECT_EQ(discoverer.endpointCounts.Addresses(), 0u);
+    EXPECT_EQ(peer.Counts().Addresses(), 0u);
 }
 
 // Refused addresses leave nothing behind: the per-address counts hold only addresses that have
@@ -180,8 +188,8 @@ TEST_F(DiscovererFixture, AFloodOfAddressesKeepsTheCountsAsSmallAsTheTable) {
         Answer("ORVPport=80&_dp_vers=1", i);
     }
     EXPECT_EQ(discoverer.EndpointCount(), 8u);
-    EXPECT_EQ(discoverer.endpointCounts.Addresses(), 8u);
-    EXPECT_EQ(discoverer.counters.overTotalCap.load(), 4992u);
+    EXPECT_EQ(peer.Counts().Addresses(), 8u);
+    EXPECT_EQ(discoverer.Counters().overTotalCap.load(), 4992u);
     EXPECT_EQ(discoverer.liveEndpoints, 8);
 }
 
@@ -203,7 +211,7 @@ TEST(Discoverer, ClassFilterAppliesToNewEndpointsOnly) {
         RecordingDiscoverer discoverer(config);
         std::vector<char> text(c.fields, c.fields + std::strlen(c.fields) + 1);
         AttrListPtr list(ParseQueryString(text.data()));
-        EXPECT_EQ(discoverer.AcceptsClasses(list.get()), c.accepted);
+        EXPECT_EQ(DiscovererTestPeer(discoverer).AcceptsClasses(list.get()), c.accepted);
     }
 }
 
@@ -212,10 +220,11 @@ TEST(Discoverer, KnownEndpointIsRefreshedAfterDroppingItsClass) {
     DiscoveryConfig config = TestConfig(printer);
     RecordingDiscoverer discoverer(config);
     std::vector<char> buffer(1380);
-    discoverer.datagramBuffer = buffer.data();
+    DiscovererTestPeer peer(discoverer);
+    peer.SetDatagramBuffer(buffer.data());
     auto answer = [&](const char* text) {
         std::strcpy(buffer.data(), text);
-        discoverer.HandleAnswer(static_cast<uint32_t>(std::strlen(text)), DEVICE);
+        peer.HandleAnswer(static_cast<uint32_t>(std::strlen(text)), DEVICE);
     };
     answer("ORVPport=80&_dp_vers=1");
     answer("ORVPport=80&_dp_vers=1&class=printer");
@@ -224,32 +233,32 @@ TEST(Discoverer, KnownEndpointIsRefreshedAfterDroppingItsClass) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, EngineEvent::ADDED);
     EXPECT_EQ(events[1].kind, EngineEvent::CHANGED);
-    discoverer.DiscardAll();
+    peer.DiscardAll();
 }
 
 TEST_F(DiscovererFixture, ExpiryHonoursAgeFutureTimesAndHolds) {
-    const std::time_t now = 1000000;
+    const std::time_t now = clock.Now();
     Insert(DEVICE, 1, now - 49);
     Insert(DEVICE, 2, now - 50);
     Insert(DEVICE, 3, now + 100); // clock set back: stays
     Endpoint* held = Insert(DEVICE, 4, now - 500);
-    Endpoint* again = discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 4), DEVICE, 4);
+    Endpoint* again = peer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 4), DEVICE, 4);
     ASSERT_EQ(again, held);
-    discoverer.ExpireSomeAt(now);
+    peer.ExpireSome();
     auto events = discoverer.Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, EngineEvent::EXPIRED);
     EXPECT_EQ(events[0].port, 2);
-    discoverer.ReleaseHold(held);
-    discoverer.ExpireSomeAt(now);
+    peer.ReleaseHold(held);
+    peer.ExpireSome();
     EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 2u);
     EXPECT_EQ(discoverer.liveEndpoints, 2);
 }
 
 TEST_F(DiscovererFixture, AnEmptyTablePassVisitsEveryBucketOnce) {
-    discoverer.expiryCursor = 37;
-    discoverer.ExpireSomeAt(1000);
-    EXPECT_EQ(discoverer.expiryCursor, 37u);
+    peer.ExpiryCursor() = 37;
+    peer.ExpireSomeAt(1000);
+    EXPECT_EQ(peer.ExpiryCursor(), 37u);
 }
 
 TEST_F(DiscovererFixture, APassSpendsAtMostItsBudgetAndResumesInsideACrowdedBucket) {
@@ -263,15 +272,15 @@ TEST_F(DiscovererFixture, APassSpendsAtMostItsBudgetAndResumesInsideACrowdedBuck
     }
     Insert(DEVICE, base + 1, now - 100);
     ASSERT_EQ(EndpointTable::BucketIndex(DEVICE, base), 10u);
-    discoverer.expiryCursor = 10;
+    peer.ExpiryCursor() = 10;
 
-    discoverer.ExpireSomeAt(now);
-    EXPECT_EQ(discoverer.expiryCursor, 10u); // budget spent inside bucket 10
+    peer.ExpireSomeAt(now);
+    EXPECT_EQ(peer.ExpiryCursor(), 10u); // budget spent inside bucket 10
     EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 0u);
 
     // The next pass goes on behind the 16 examined entries instead of starting over, so the
     // stale endpoint at the back of the crowded bucket and the one in the next bucket expire.
-    discoverer.ExpireSomeAt(now);
+    peer.ExpireSomeAt(now);
     auto events = discoverer.Events();
     ASSERT_EQ(events.size(), 2u);
     // Reported in the reverse of the order found.
@@ -280,38 +289,56 @@ TEST_F(DiscovererFixture, APassSpendsAtMostItsBudgetAndResumesInsideACrowdedBuck
     EXPECT_NE(staleBehind, nullptr);
 }
 
+// A pass that ran out of budget inside a bucket keeps its place there; once the table has been
+// emptied, the next pass must start afresh instead of following that place into freed endpoints.
+TEST_F(DiscovererFixture, DiscardAllForgetsWhereTheLastPassStopped) {
+    const std::time_t now = 1000000;
+    const uint32_t base = (10 + 171 - EndpointTable::BucketIndex(DEVICE, 0)) % 171;
+    for (uint32_t i = 0; i < 20; ++i) {
+        Insert(DEVICE, base + 171 * i, now);
+    }
+    peer.ExpiryCursor() = 10;
+    peer.ExpireSomeAt(now);
+    ASSERT_EQ(peer.ExpiryCursor(), 10u); // stopped inside bucket 10
+    peer.DiscardAll();
+    EXPECT_EQ(peer.ExpiryCursor(), 0u);
+    Insert(DEVICE, base, now - 100);
+    peer.ExpireSomeAt(now);
+    EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 1u);
+}
+
 // Passes are skipped for the rest of a second once every endpoint was examined in it; a held
 // endpoint (not examined) or a new second starts the count again.
 TEST_F(DiscovererFixture, ASecondIsMarkedSweptOnlyWhenEveryEndpointWasExamined) {
     const std::time_t now = 1000000;
     Endpoint* held = Insert(DEVICE, 1, now);
-    discoverer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 1), DEVICE, 1);
-    discoverer.ExpireSomeAt(now);
-    discoverer.ExpireSomeAt(now);
-    EXPECT_EQ(discoverer.sweptAt, -1);
-    discoverer.ReleaseHold(held);
+    peer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 1), DEVICE, 1);
+    peer.ExpireSomeAt(now);
+    peer.ExpireSomeAt(now);
+    EXPECT_EQ(peer.SweptAt(), -1);
+    peer.ReleaseHold(held);
     // The count began again behind the held endpoint; one more cycle reaches it.
-    discoverer.ExpireSomeAt(now);
-    EXPECT_EQ(discoverer.sweptAt, now);
-    discoverer.ExpireSomeAt(now + 1); // a new second counts afresh
-    EXPECT_EQ(discoverer.sweptAt, now);
+    peer.ExpireSomeAt(now);
+    EXPECT_EQ(peer.SweptAt(), now);
+    peer.ExpireSomeAt(now + 1); // a new second counts afresh
+    EXPECT_EQ(peer.SweptAt(), now);
 }
 
 TEST_F(DiscovererFixture, AFreshTableNeedsMoreThanOneCycleToCountAsSwept) {
-    discoverer.expiryCursor = 5;
-    discoverer.ExpireSomeAt(1000);
-    EXPECT_EQ(discoverer.sweptAt, -1);
-    discoverer.ExpireSomeAt(1000);
-    EXPECT_EQ(discoverer.sweptAt, 1000);
+    peer.ExpiryCursor() = 5;
+    peer.ExpireSomeAt(1000);
+    EXPECT_EQ(peer.SweptAt(), -1);
+    peer.ExpireSomeAt(1000);
+    EXPECT_EQ(peer.SweptAt(), 1000);
 }
 
 TEST_F(DiscovererFixture, ExpiredEndpointsAreReportedInReverseOrder) {
-    const std::time_t now = 1000000;
     for (uint32_t port = 1; port <= 5; ++port) {
-        Insert(DEVICE, port, now - 60);
+        Insert(DEVICE, port, clock.Now());
     }
-    discoverer.expiryCursor = EndpointTable::BucketIndex(DEVICE, 1);
-    discoverer.ExpireSomeAt(now);
+    clock.Advance(60);
+    peer.ExpiryCursor() = EndpointTable::BucketIndex(DEVICE, 1);
+    peer.ExpireSome();
     auto events = discoverer.Events();
     ASSERT_EQ(events.size(), 5u);
     for (uint32_t i = 0; i < 5; ++i) {
@@ -323,11 +350,11 @@ TEST_F(DiscovererFixture, DiscardAllHandsOutEveryEndpoint) {
     for (uint32_t port = 1; port <= 400; ++port) {
         Insert(DEVICE, port, 0);
     }
-    discoverer.DiscardAll();
+    peer.DiscardAll();
     EXPECT_EQ(discoverer.Count(EngineEvent::DISCARDED), 400u);
     EXPECT_EQ(discoverer.liveEndpoints, 0);
     for (uint32_t bucket = 0; bucket < EndpointTable::BUCKET_COUNT; ++bucket) {
-        EXPECT_TRUE(discoverer.buckets.IsEmpty(bucket));
+        EXPECT_TRUE(peer.Table().IsEmpty(bucket));
     }
 }
 
@@ -339,9 +366,10 @@ TEST(Discoverer, DefaultDiscardReportsAsExpired) {
     };
     DiscoveryConfig config = TestConfig();
     Minimal discoverer(config);
+    DiscovererTestPeer peer(discoverer);
     AttrList none = nullptr;
-    discoverer.InsertEndpoint(0, discoverer.CreateEndpoint(DEVICE, 1, none));
-    discoverer.DiscardAll();
+    EXPECT_TRUE(peer.InsertEndpoint(0, discoverer.CreateEndpoint(DEVICE, 1, none)));
+    peer.DiscardAll();
     EXPECT_EQ(discoverer.Count(EngineEvent::EXPIRED), 1u);
 }
 

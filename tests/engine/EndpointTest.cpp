@@ -116,8 +116,10 @@ TEST(Endpoint, UpdateAttributesRefreshesAlwaysAndNotifiesOnlyOnChange) {
     EXPECT_EQ(reordered, nullptr); // taken over
     EXPECT_EQ(endpoint.changed, 1);
 
+    // The engine passes the time of the answer by its own clock.
     AttrList https = Parse("port=443&scheme=https");
-    endpoint.UpdateAttributes(https);
+    endpoint.UpdateAttributes(https, 1234);
+    EXPECT_EQ(endpoint.lastSeen, 1234);
     EXPECT_EQ(endpoint.changed, 2);
     EXPECT_STREQ(endpoint.url, "https://192.168.1.20/");
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "discovery/engine/DiscoveryConfig.h"
+#include "discovery/engine/DiscoveryEnvironment.h"
+#include "engine/DiscovererTestPeer.h"
 #include "engine/RecordingDiscoverer.h"
 #include "text/Status.h"
 
@@ -107,13 +109,13 @@ TEST(ApplyStringOverrides, ReadsNumbersWithBaseZero) {
 TEST(StartEngine, RefusesWithoutExitSignalOrWithATinyBuffer) {
     DiscoveryConfig config = ShippingDiscoveryDefaults();
     test::RecordingDiscoverer withoutSignal(config);
-    EXPECT_EQ(StartEngine(withoutSignal), ST_BAD_ARG);
-    EXPECT_FALSE(withoutSignal.running.load());
+    EXPECT_EQ(withoutSignal.StartEngine(), ST_BAD_ARG);
+    EXPECT_FALSE(withoutSignal.IsRunning());
     config.bufferSize = 1;
     test::RecordingDiscoverer tiny(config);
-    tiny.exitEvent = std::make_unique<ExitSignal>();
-    EXPECT_EQ(StartEngine(tiny), ST_BAD_ARG);
-    EXPECT_EQ(tiny.datagramBuffer, nullptr);
+    ASSERT_TRUE(tiny.CreateExitEvent());
+    EXPECT_EQ(tiny.StartEngine(), ST_BAD_ARG);
+    EXPECT_EQ(test::DiscovererTestPeer(tiny).DatagramBuffer(), nullptr);
 }
 
 // A factory that makes nothing, after the class list was loaded: the start fails and releases

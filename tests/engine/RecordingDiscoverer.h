@@ -27,8 +27,9 @@ struct EngineEvent {
 // with a deadline instead of sleeping.
 class RecordingDiscoverer : public Discoverer {
   public:
-    explicit RecordingDiscoverer(const DiscoveryConfig& configuration)
-        : Discoverer(configuration) {}
+    explicit RecordingDiscoverer(const DiscoveryConfig& configuration,
+                                 const EngineClock& engineClock = SystemClock())
+        : Discoverer(configuration, engineClock) {}
 
     Endpoint* CreateEndpoint(uint32_t address, uint32_t port, AttrList& attributes) override;
     void OnEndpointExpired(Endpoint* endpoint) override;

@@ -87,8 +87,8 @@ TEST(EndpointCaps, AFloodStaysWithinTheCapsKnownDevicesLiveOnAndExpiryMakesRoom)
     RunningEngine engine(loopback.config);
     ASSERT_EQ(engine.startStatus, ST_OK);
     RecordingDiscoverer& discoverer = engine.discoverer;
-    const DiscoveryCounters& counters = discoverer.counters;
-    const uint16_t enginePort = discoverer.boundPort;
+    const DiscoveryCounters& counters = discoverer.Counters();
+    const uint16_t enginePort = discoverer.BoundPort();
 
     // One address announces 40 ports: the first 4 become endpoints, 36 are refused.
     FakeSource crowded(0, 1, 1);

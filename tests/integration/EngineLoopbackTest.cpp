@@ -114,7 +114,7 @@ TEST(EngineLoopback, StopDuringAWaitReturnsAtOnce) {
     auto start = Clock::now();
     engine.Stop();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
-    EXPECT_FALSE(engine.discoverer.running.load());
+    EXPECT_FALSE(engine.discoverer.IsRunning());
 }
 
 TEST(EngineLoopback, BusyResponsePortFallsBackAndNamesTheBoundPort) {
@@ -127,8 +127,8 @@ TEST(EngineLoopback, BusyResponsePortFallsBackAndNamesTheBoundPort) {
     loopback.config.responsePort = blocker.Port();
     RunningEngine engine(loopback.config);
     ASSERT_EQ(engine.startStatus, ST_OK);
-    EXPECT_NE(engine.discoverer.boundPort, loopback.config.responsePort);
-    EXPECT_NE(engine.discoverer.boundPort, 0);
+    EXPECT_NE(engine.discoverer.BoundPort(), loopback.config.responsePort);
+    EXPECT_NE(engine.discoverer.BoundPort(), 0);
     // The answer can only arrive when the query named the bound port.
     EXPECT_TRUE(engine.discoverer.WaitUntil(
         [](const Events& events) { return HasAdded(events, "http://127.0.0.1:8080/"); }));
@@ -158,7 +158,7 @@ TEST(EngineLoopback, UnusableDatagramsDoNotStallTheWorker) {
     RunningEngine engine(loopback.config);
     ASSERT_EQ(engine.startStatus, ST_OK);
     sockaddr_in target = peer.address;
-    target.sin_port = htons(engine.discoverer.boundPort);
+    target.sin_port = htons(engine.discoverer.BoundPort());
     auto* to = reinterpret_cast<sockaddr*>(&target);
     // Forty empty datagrams queue up ahead of a valid answer. Each one pausing the worker for
     // half a second would hold the answer back for twenty seconds.
@@ -184,7 +184,7 @@ TEST(EngineLoopback, IntervalZeroStillPacesQueriesAboutOneASecondWhileAnswersArr
     RunningEngine engine(loopback.config);
     ASSERT_EQ(engine.startStatus, ST_OK);
     sockaddr_in target = peer.address;
-    target.sin_port = htons(engine.discoverer.boundPort);
+    target.sin_port = htons(engine.discoverer.BoundPort());
     auto* to = reinterpret_cast<sockaddr*>(&target);
     const std::string answer = "ORVPport=8080&_dp_vers=1";
 

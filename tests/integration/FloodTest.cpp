@@ -104,7 +104,7 @@ TEST(EngineFlood, EveryDeviceIsListedAndTheStopStaysPrompt) {
     loopback.config.maxEndpointsPerAddress = static_cast<uint32_t>(deviceCount);
     RunningEngine engine(loopback.config);
     ASSERT_EQ(engine.startStatus, ST_OK);
-    const uint16_t enginePort = engine.discoverer.boundPort;
+    const uint16_t enginePort = engine.discoverer.BoundPort();
     const uint32_t loopbackAddress = AddressFromOctets(127, 0, 0, 1);
 
     UdpChannel devices;

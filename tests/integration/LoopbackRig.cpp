@@ -1,6 +1,5 @@
 #include "integration/LoopbackRig.h"
 
-#include "discovery/engine/DiscoveryLifecycle.h"
 #include "text/Status.h"
 
 namespace orvdsc::test {
@@ -34,8 +33,7 @@ LoopbackConfig::LoopbackConfig(uint16_t queryPort, uint32_t expirySeconds)
 }
 
 RunningEngine::RunningEngine(const DiscoveryConfig& config) : discoverer(config) {
-    discoverer.exitEvent = std::make_unique<ExitSignal>();
-    startStatus = StartEngine(discoverer);
+    startStatus = discoverer.CreateExitEvent() ? discoverer.StartEngine() : ST_NO_MEMORY;
 }
 
 RunningEngine::~RunningEngine() {
@@ -43,7 +41,7 @@ RunningEngine::~RunningEngine() {
 }
 
 void RunningEngine::Stop() {
-    StopEngine(discoverer);
+    discoverer.StopEngine();
 }
 
 bool HasAdded(const std::vector<EngineEvent>& events, const std::string& url) {

@@ -7,7 +7,6 @@
 
 #include "discovery/device/Responder.h"
 #include "discovery/engine/DiscoveryConfig.h"
-#include "discovery/engine/ExitSignal.h"
 #include "engine/RecordingDiscoverer.h"
 
 namespace orvdsc::test {
@@ -38,7 +37,7 @@ struct LoopbackConfig {
     DiscoveryConfig config;
 };
 
-// A RecordingDiscoverer started directly through StartEngine and stopped by the destructor.
+// A RecordingDiscoverer started directly (its StartEngine) and stopped by the destructor.
 class RunningEngine {
   public:
     explicit RunningEngine(const DiscoveryConfig& config);

@@ -68,7 +68,7 @@ void RunInsideNamespace() {
     ASSERT_TRUE(InitSockets());
     ASSERT_TRUE(StartDiscovery(environment));
     auto* discoverer = static_cast<RecordingDiscoverer*>(CurrentDiscoverer());
-    EXPECT_EQ(discoverer->boundPort, 1175);
+    EXPECT_EQ(discoverer->BoundPort(), 1175);
     EXPECT_TRUE(discoverer->WaitUntil([](const std::vector<EngineEvent>& events) {
         return HasAdded(events, "http://127.0.0.1:8080/");
     }));

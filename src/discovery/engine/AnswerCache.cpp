@@ -53,10 +53,11 @@ Endpoint* AnswerCache::Find(uint32_t address, const char* bytes, uint32_t length
 
 void AnswerCache::Remember(Endpoint* endpoint, char* bytes, uint32_t length, uint64_t hash) {
     Forget(endpoint);
-    MemFree(endpoint->answerCopy);
-    endpoint->answerCopy = bytes;
-    endpoint->answerLength = length;
-    endpoint->answerHash = hash;
+    EndpointEngineState& state = endpoint->EngineState({});
+    MemFree(state.answerCopy);
+    state.answerCopy = bytes;
+    state.answerLength = length;
+    state.answerHash = hash;
     if (bytes == nullptr) {
         return;
     }
@@ -68,25 +69,27 @@ void AnswerCache::Remember(Endpoint* endpoint, char* bytes, uint32_t length, uin
 }
 
 void AnswerCache::Insert(Endpoint* endpoint) {
+    EndpointEngineState& state = endpoint->EngineState({});
     const std::size_t mask = slots.size() - 1;
-    std::size_t i = endpoint->answerHash & mask;
+    std::size_t i = state.answerHash & mask;
     while (slots[i].endpoint != nullptr) {
         i = (i + 1) & mask;
     }
-    slots[i] = Slot{endpoint->answerHash, endpoint, endpoint->answerCopy, endpoint->address,
-                    endpoint->answerLength};
-    endpoint->answerCached = true;
+    slots[i] =
+        Slot{state.answerHash, endpoint, state.answerCopy, endpoint->address, state.answerLength};
+    state.answerCached = true;
     ++entries;
 }
 
 void AnswerCache::Forget(Endpoint* endpoint) {
-    if (!endpoint->answerCached) {
+    EndpointEngineState& state = endpoint->EngineState({});
+    if (!state.answerCached) {
         return;
     }
-    endpoint->answerCached = false;
+    state.answerCached = false;
     --entries;
     const std::size_t mask = slots.size() - 1;
-    std::size_t hole = endpoint->answerHash & mask;
+    std::size_t hole = state.answerHash & mask;
     while (slots[hole].endpoint != endpoint) {
         hole = (hole + 1) & mask;
     }

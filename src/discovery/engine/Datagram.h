@@ -25,7 +25,7 @@ class QueryFieldWriter {
   public:
     explicit QueryFieldWriter(ByteSink& output) : sink(output) {}
     // Returns 0, 7 when memory for an encoding ran out, or the sink's first non-zero status.
-    int AddField(const char* name, const char* value);
+    [[nodiscard]] int AddField(const char* name, const char* value);
 
     bool first = true;
     ByteSink& sink;
@@ -35,8 +35,8 @@ class QueryFieldWriter {
 // boundPort differs from responsePort, and one "class" field per entry of `classes` (NULL or
 // empty: none). Returns 0 when the query is complete, else the status that stopped it (4 when
 // it does not fit); an incomplete query must not be sent.
-int ComposeQuery(QueryWriter& writer, uint16_t boundPort, uint16_t responsePort,
-                 const char* const* classes);
+[[nodiscard]] int ComposeQuery(QueryWriter& writer, uint16_t boundPort, uint16_t responsePort,
+                               const char* const* classes);
 
 // Judges a received datagram of `length` bytes; `buffer` has room for one more byte, where a
 // NUL is written. Accepts a datagram of at least 5 bytes that starts with "ORVP" and whose

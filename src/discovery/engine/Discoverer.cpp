@@ -1,6 +1,5 @@
 #include "discovery/engine/Discoverer.h"
 
-#include <climits>
 #include <cstring>
 
 #include "discovery/engine/Datagram.h"
@@ -9,7 +8,8 @@
 
 namespace orvdsc {
 
-Discoverer::Discoverer(const DiscoveryConfig& configuration) : config(configuration) {}
+Discoverer::Discoverer(const DiscoveryConfig& configuration, const EngineClock& engineClock)
+    : config(configuration), clock(engineClock) {}
 
 Discoverer::~Discoverer() = default;
 
@@ -32,7 +32,7 @@ void Discoverer::HandleAnswer(uint32_t length, uint32_t address) {
         // so the refresh of lastSeen is all there is to do.
         std::lock_guard<std::mutex> lock(tableLock);
         if (Endpoint* known = answerCache.Find(address, datagramBuffer, length, hash)) {
-            known->lastSeen = std::time(nullptr);
+            known->lastSeen = clock.Now();
             return;
         }
     }
@@ -49,7 +49,7 @@ void Discoverer::HandleAnswer(uint32_t length, uint32_t address) {
     uint32_t bucket = EndpointTable::BucketIndex(address, port);
     Endpoint* known = LookupAndHold(bucket, address, port);
     if (known != nullptr) {
-        known->UpdateAttributes(attributes);
+        known->UpdateAttributes(attributes, clock.Now());
         {
             std::lock_guard<std::mutex> lock(tableLock);
             answerCache.Remember(known, received.release(), length, hash);
@@ -74,7 +74,7 @@ Endpoint* Discoverer::LookupAndHold(uint32_t bucket, uint32_t address, uint32_t 
     for (EndpointLink* entry = buckets.First(bucket); entry != nullptr; entry = entry->next) {
         Endpoint* endpoint = entry->owner;
         if (endpoint->port == wanted && endpoint->address == address) {
-            ++endpoint->useCount;
+            ++endpoint->EngineState({}).useCount;
             return endpoint;
         }
     }
@@ -83,10 +83,12 @@ Endpoint* Discoverer::LookupAndHold(uint32_t bucket, uint32_t address, uint32_t 
 
 void Discoverer::ReleaseHold(Endpoint* endpoint) {
     std::lock_guard<std::mutex> lock(tableLock);
-    --endpoint->useCount;
+    --endpoint->EngineState({}).useCount;
 }
 
 bool Discoverer::InsertEndpoint(uint32_t bucket, Endpoint* endpoint) {
+    // Heard now by this engine's clock, whatever clock the endpoint's constructor read.
+    endpoint->lastSeen = clock.Now();
     std::lock_guard<std::mutex> lock(tableLock);
     buckets.PushFront(bucket, endpoint);
     endpointCounts.Entered(endpoint->address);
@@ -113,7 +115,7 @@ bool Discoverer::HasRoomFor(uint32_t address) {
     return false;
 }
 
-uint32_t Discoverer::EndpointCount() {
+uint32_t Discoverer::EndpointCount() const {
     std::lock_guard<std::mutex> lock(tableLock);
     return endpointCounts.Total();
 }
@@ -136,13 +138,13 @@ bool Discoverer::AcceptsClasses(AttrList attributes) const {
 }
 
 void Discoverer::ExpireSome() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = clock.Now();
     {
-        // Ages only grow when the second changes. Once every endpoint was examined within
-        // this second, nothing can fall due before the next one (an endpoint heard since then
-        // has the age 0), so the passes between the answers of a busy network cost nothing.
+        // Once every endpoint was examined within this second, nothing can fall due before the
+        // next one (an endpoint heard since then has the age 0), so the passes between the
+        // answers of a busy network cost nothing.
         std::lock_guard<std::mutex> lock(tableLock);
-        if (config.expirySeconds > 0 && sweptAt == now) {
+        if (config.expirySeconds > 0 && sweep.IsSwept(now)) {
             return;
         }
     }
@@ -150,67 +152,21 @@ void Discoverer::ExpireSome() {
 }
 
 void Discoverer::ExpireSomeAt(std::time_t now) {
-    // Expired endpoints are collected here under the lock and reported after it is released,
-    // so that the application's work never runs under the lock. New entries go to the front.
+    // Expired endpoints are collected under the lock and reported after it is released, so that
+    // the application's work never runs under the lock.
     EndpointLink* expired = nullptr;
     {
         std::lock_guard<std::mutex> lock(tableLock);
-        if (now != cycleTime) {
-            cycleTime = now;
-            cycleSteps = 0;
-        }
-        const uint32_t start = expiryCursor;
-        uint32_t budget = EXPIRY_BUDGET;
-        bool budgetUsed = false;
-        do {
-            // A pass that ran out of budget inside a bucket left the next unexamined entry
-            // there, so a crowded bucket cannot hold the cursor (and every later bucket) back.
-            EndpointLink* entry =
-                expiryResume != nullptr ? expiryResume : buckets.First(expiryCursor);
-            expiryResume = nullptr;
-            while (entry != nullptr) {
-                if (budget == 0) {
-                    expiryResume = entry;
-                    budgetUsed = true;
-                    break;
-                }
-                --budget;
-                Endpoint* endpoint = entry->owner;
-                entry = entry->next;
-                // Whole seconds cut toward zero as a signed 32-bit age; a lastSeen in the
-                // future (clock set back) gives a negative age and stays.
-                double seconds = std::difftime(now, endpoint->lastSeen);
-                int32_t age = seconds >= 2147483647.0    ? INT32_MAX
-                              : seconds <= -2147483648.0 ? INT32_MIN
-                                                         : static_cast<int32_t>(seconds);
-                if (endpoint->useCount != 0) {
-                    cycleSteps = 0; // a held endpoint was not examined in this cycle
-                }
-                if (endpoint->useCount == 0 && age >= 0 &&
-                    static_cast<uint32_t>(age) >= config.expirySeconds) {
-                    buckets.Unlink(expiryCursor, endpoint);
-                    endpointCounts.Left(endpoint->address);
-                    answerCache.Forget(endpoint);
-                    endpoint->link.next = expired;
-                    expired = &endpoint->link;
-                }
-            }
-            if (budgetUsed) {
-                break;
-            }
-            expiryCursor = (expiryCursor + 1) % EndpointTable::BUCKET_COUNT;
-            ++cycleSteps;
-        } while (expiryCursor != start && budget > 0);
-        // One bucket more than the table has: the bucket where the second began may have been
-        // walked partly before it.
-        if (cycleSteps > EndpointTable::BUCKET_COUNT) {
-            sweptAt = now;
+        expired = sweep.Step(buckets, now, config.expirySeconds);
+        for (EndpointLink* entry = expired; entry != nullptr; entry = entry->next) {
+            endpointCounts.Left(entry->owner->address);
+            answerCache.Forget(entry->owner);
         }
     }
     while (expired != nullptr) {
         Endpoint* endpoint = expired->owner;
         expired = expired->next;
-        endpoint->link.next = nullptr;
+        endpoint->EngineState({}).link.next = nullptr;
         OnEndpointExpired(endpoint);
     }
 }
@@ -227,8 +183,7 @@ void Discoverer::DiscardAll() {
     // The endpoints are gone; the table must not point at them any more.
     buckets = EndpointTable{};
     endpointCounts.Clear();
-    expiryResume = nullptr;
-    sweptAt = -1;
+    sweep.Reset();
     answerCache.Clear();
 }
 

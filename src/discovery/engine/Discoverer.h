@@ -11,7 +11,9 @@
 #include "discovery/engine/DiscoveryCounters.h"
 #include "discovery/engine/EndpointCounts.h"
 #include "discovery/engine/EndpointTable.h"
+#include "discovery/engine/EngineClock.h"
 #include "discovery/engine/ExitSignal.h"
+#include "discovery/engine/ExpirySweep.h"
 #include "discovery/engine/UdpChannel.h"
 #include "text/AttrList.h"
 
@@ -19,18 +21,25 @@ namespace orvdsc {
 
 class Endpoint;
 
+namespace test {
+class DiscovererTestPeer;
+} // namespace test
+
 // The discovery engine: one UDP channel, the datagram buffer, the table of endpoints heard from
 // with the lock that guards it, and one worker thread (see WorkerMain). Abstract: the application
 // decides what an endpoint is and what happens when one is found or goes away.
 //
-// Threads: the controlling thread constructs, starts (StartEngine), stops (StopEngine) and
-// destroys the object; the worker does everything else. Every call into the application runs on
-// the worker and never with tableLock held.
+// Outside, the controlling thread constructs, starts (StartEngine), stops (StopEngine) and
+// destroys the object, and any thread may read the figures below. Inside, the worker does
+// everything else; every call into the application runs on the worker and never with the table
+// lock held.
 class Discoverer {
   public:
-    // Idle: not running, no socket, no buffer, empty table. Keeps a reference to `config`, which
-    // must not change while the engine runs.
-    explicit Discoverer(const DiscoveryConfig& configuration);
+    // Idle: not running, no socket, no buffer, empty table. Keeps references to `configuration`,
+    // which must not change while the engine runs, and to `engineClock`, the engine's only source
+    // of time; both must outlive the object.
+    explicit Discoverer(const DiscoveryConfig& configuration,
+                        const EngineClock& engineClock = SystemClock());
     // Does not touch endpoints: by then the worker has handed all of them out.
     virtual ~Discoverer();
     Discoverer(const Discoverer&) = delete;
@@ -47,6 +56,40 @@ class Discoverer {
     // By default it is handed to OnEndpointExpired.
     virtual void DiscardEndpoint(Endpoint* endpoint);
 
+    // Creates the exit signal that the worker sets as its very last action, without which the
+    // engine does not start; false when memory ran out. Controlling thread, before StartEngine.
+    [[nodiscard]] bool CreateExitEvent();
+
+    // Resolves the query address, allocates the datagram buffer, opens the channel at
+    // responsePort or, failing that, at a port the system chooses, sets running and starts the
+    // worker. Returns 0 (also when it already runs), 7, 8 without the exit signal or with a
+    // bufferSize below 2, or the status of the second Open; on failure nothing stays open.
+    [[nodiscard]] int StartEngine();
+
+    // Clears running, wakes the channel, waits for the worker's end, closes the channel and
+    // releases the buffer. Does nothing when the engine does not run.
+    void StopEngine();
+
+    // True from the start of the engine until its stop.
+    bool IsRunning() const { return running.load(); }
+    // The local port of the channel while the engine runs: responsePort, or the port the system
+    // chose when that one could not be bound; 0 before the first start.
+    uint16_t BoundPort() const { return boundPort; }
+    // Endpoints in the table now; any thread.
+    uint32_t EndpointCount() const;
+    // What the engine refused so far; any thread.
+    const DiscoveryCounters& Counters() const { return counters; }
+
+  private:
+    friend class test::DiscovererTestPeer;
+
+    // The worker's body: sends queries at the randomised pace, handles answers, runs one expiry
+    // pass per wait, and when `running` is found cleared discards the remaining endpoints and
+    // sets exitEvent as its very last action (on every path).
+    void WorkerMain();
+    // The thread function of the worker; `first` is the Discoverer.
+    static void WorkerEntry(void* first, void* second, void* third);
+
     // Composes a query in datagramBuffer and sends it to queryDestination; a query that does not
     // fit or a failed send is dropped silently.
     void SendQuery();
@@ -61,53 +104,42 @@ class Discoverer {
     Endpoint* LookupAndHold(uint32_t bucket, uint32_t address, uint32_t port);
     // Lowers the endpoint's useCount by one.
     void ReleaseHold(Endpoint* endpoint);
-    // Links a new endpoint at the front of the bucket and counts it; true when it is in the
-    // table. It does not judge the caps: HandleAnswer does that before the endpoint is made.
-    bool InsertEndpoint(uint32_t bucket, Endpoint* endpoint);
+    // Sets a new endpoint's lastSeen to the clock's time, links it at the front of the bucket and
+    // counts it; true when it is in the table. It does not judge the caps: HandleAnswer does that
+    // before the endpoint is made.
+    [[nodiscard]] bool InsertEndpoint(uint32_t bucket, Endpoint* endpoint);
     // True when one more endpoint of `address` fits under maxEndpoints and
     // maxEndpointsPerAddress; otherwise counts the refusal in `counters` and returns false.
     bool HasRoomFor(uint32_t address);
-    // Endpoints in the table now; any thread.
-    uint32_t EndpointCount();
     // True when a new endpoint may be made for an answer with these attributes: always without
     // a class list, else when a "class" attribute equals one of the configured classes.
     bool AcceptsClasses(AttrList attributes) const;
     // One bounded expiry pass at the current time (see ExpireSomeAt); skipped when every
     // endpoint has been examined within the current second already, as nothing can be due.
     void ExpireSome();
-    // One expiry pass at time `now`: examines at most EXPIRY_BUDGET endpoints and visits each
-    // bucket at most once, starting at expiryCursor (at expiryResume inside it when the last
-    // pass ran out of budget there); unlinks every free endpoint whose age is at
-    // least expirySeconds and reports them, after the lock is released, in the reverse of the
-    // order found.
+    // One expiry pass at time `now`: one step of the sweep (at most ExpirySweep::BUDGET endpoints
+    // examined, each bucket visited at most once), which unlinks every free endpoint whose age is
+    // at least expirySeconds; they leave the counts and the answer cache, and are reported after
+    // the lock is released, in the reverse of the order found.
     void ExpireSomeAt(std::time_t now);
     // Hands every endpoint still in the table to DiscardEndpoint; the table is not used again.
     void DiscardAll();
 
-    static constexpr uint32_t EXPIRY_BUDGET = 16;
-
     std::atomic<bool> running{false};      // set before the worker starts, cleared by the stop
     char* datagramBuffer = nullptr;        // bufferSize bytes while the engine runs (MemAlloc)
     std::unique_ptr<ExitSignal> exitEvent; // set by the worker as its very last action
-    std::mutex tableLock; // guards buckets, links, useCount, expiryCursor, endpointCounts
+    mutable std::mutex tableLock; // guards buckets, sweep, endpointCounts, answerCache and the
+                                  // endpoints' engine state
     UdpChannel channel;
     uint32_t queryDestination = 0; // network byte order
     uint16_t boundPort = 0;
-    uint32_t expiryCursor = 0;
-    EndpointLink* expiryResume = nullptr; // next entry of the cursor's bucket, or NULL: its front
-    std::time_t cycleTime = 0;            // the second in which the passes now count their buckets
-    uint32_t cycleSteps = 0;              // buckets walked to their end within that second
-    std::time_t sweptAt = -1;             // a second in which every endpoint was examined
     EndpointTable buckets;
+    ExpirySweep sweep;             // where the expiry passes stand
     EndpointCounts endpointCounts; // endpoints in the table, in all and per address
     AnswerCache answerCache;       // repeated answers of endpoints in the table
     DiscoveryCounters counters;    // refusals; readable from any thread
     const DiscoveryConfig& config;
+    const EngineClock& clock;
 };
-
-// The worker's body: sends queries at the randomised pace, handles answers, runs one expiry
-// pass per wait, and when `running` is found cleared discards the remaining endpoints and sets
-// exitEvent as its very last action (on every path).
-void WorkerMain(Discoverer& discoverer);
 
 } // namespace orvdsc

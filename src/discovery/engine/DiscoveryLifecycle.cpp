@@ -1,14 +1,7 @@
 #include "discovery/engine/DiscoveryLifecycle.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
 #include "discovery/engine/Discoverer.h"
-#include "discovery/engine/SocketUtil.h"
-#include "discovery/engine/ThreadStart.h"
 #include "text/Status.h"
-#include "text/Unsigned32.h"
 
 namespace orvdsc {
 
@@ -18,12 +11,6 @@ namespace {
 DiscoveryConfig workingConfig = ShippingDiscoveryDefaults();
 ClassListHolder classListHolder;
 Discoverer* currentInstance = nullptr;
-
-constexpr int WORKER_PRIORITY_INDEX = 2;
-
-void WorkerEntry(void* first, void*, void*) {
-    WorkerMain(*static_cast<Discoverer*>(first));
-}
 
 void DestroyInstance() {
     delete currentInstance;
@@ -52,8 +39,7 @@ bool StartDiscovery(const DiscoveryEnvironment& environment) {
         DestroyInstance();
         return false;
     }
-    currentInstance->exitEvent.reset(new (std::nothrow) ExitSignal);
-    if (currentInstance->exitEvent == nullptr || StartEngine(*currentInstance) != ST_OK) {
+    if (!currentInstance->CreateExitEvent() || currentInstance->StartEngine() != ST_OK) {
         DestroyInstance();
         return false;
     }
@@ -64,7 +50,7 @@ void StopDiscovery() {
     if (currentInstance == nullptr) {
         return;
     }
-    StopEngine(*currentInstance);
+    currentInstance->StopEngine();
     DestroyInstance();
 }
 
@@ -74,112 +60,6 @@ Discoverer* CurrentDiscoverer() {
 
 const DiscoveryConfig& WorkingDiscoveryConfig() {
     return workingConfig;
-}
-
-int StartEngine(Discoverer& discoverer) {
-    if (discoverer.running.load()) {
-        return ST_OK;
-    }
-    const DiscoveryConfig& config = discoverer.config;
-    // The worker receives bufferSize - 1 bytes; a buffer too small for any datagram would make
-    // that length wrap. Without the exit signal the stop could not wait for the worker.
-    if (config.bufferSize < 2 || discoverer.exitEvent == nullptr) {
-        return ST_BAD_ARG;
-    }
-    ResolveAddress(config.queryAddress, discoverer.queryDestination);
-    // The buffer takes queries of bufferSize bytes and answers one byte shorter plus their NUL.
-    discoverer.datagramBuffer = static_cast<char*>(MemAlloc(config.bufferSize));
-    if (discoverer.datagramBuffer == nullptr) {
-        return ST_NO_MEMORY;
-    }
-    discoverer.boundPort = config.responsePort;
-    if (discoverer.channel.Open(discoverer.boundPort, config.socketOptions) != ST_OK) {
-        // A busy or forbidden port is no failure: the system picks one, and every query names it.
-        discoverer.boundPort = 0;
-        int status = discoverer.channel.Open(discoverer.boundPort, config.socketOptions);
-        if (status != ST_OK) {
-            MemFree(discoverer.datagramBuffer);
-            discoverer.datagramBuffer = nullptr;
-            return status;
-        }
-    }
-    discoverer.running.store(true);
-    if (StartThread(WorkerEntry, &discoverer, &discoverer, &discoverer, WORKER_PRIORITY_INDEX)) {
-        return ST_OK;
-    }
-    discoverer.channel.Close();
-    discoverer.running.store(false);
-    MemFree(discoverer.datagramBuffer);
-    discoverer.datagramBuffer = nullptr;
-    return ST_NO_MEMORY;
-}
-
-void StopEngine(Discoverer& discoverer) {
-    if (!discoverer.running.load()) {
-        return;
-    }
-    discoverer.running.store(false);
-    discoverer.channel.Wake();
-    if (discoverer.exitEvent != nullptr) {
-        discoverer.exitEvent->Wait();
-    }
-    discoverer.channel.Close();
-    MemFree(discoverer.datagramBuffer);
-    discoverer.datagramBuffer = nullptr;
-}
-
-bool LoadClassList(const ResourceLookup* resources, DiscoveryConfig& config,
-                   ClassListHolder& holder) {
-    holder.reset();
-    std::size_t size = 0;
-    const void* found =
-        resources != nullptr ? resources->FindResource("list", "class", size) : nullptr;
-    if (found == nullptr || size == 0) {
-        return true;
-    }
-    const char* data = static_cast<const char*>(found);
-    if (data[size - 1] != '\0') {
-        return false;
-    }
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        count += data[i] == '\0' ? 1 : 0;
-    }
-    auto* names = static_cast<const char**>(MemAlloc((count + 1) * sizeof(const char*)));
-    if (names == nullptr) {
-        return false;
-    }
-    std::size_t filled = 0;
-    if (data[0] != '\0') {
-        names[filled++] = data;
-    }
-    for (std::size_t i = 0; i + 1 < size; ++i) {
-        if (data[i] == '\0') {
-            names[filled++] = data + i + 1;
-        }
-    }
-    names[filled] = nullptr;
-    holder.reset(names);
-    config.classes = names;
-    return true;
-}
-
-void ApplyStringOverrides(const StringTableLookup* strings, DiscoveryConfig& config) {
-    if (strings == nullptr) {
-        return;
-    }
-    struct Override {
-        unsigned id;
-        uint32_t* field;
-    } overrides[] = {{STRING_QUERY_INTERVAL, &config.queryInterval},
-                     {STRING_EXPIRY_SECONDS, &config.expirySeconds}};
-    for (const Override& entry : overrides) {
-        std::optional<std::string> text = strings->LoadString(entry.id);
-        if (text && !text->empty()) {
-            // Read as the settings of the window are read.
-            *entry.field = ReadUnsigned32(text->c_str());
-        }
-    }
 }
 
 } // namespace orvdsc

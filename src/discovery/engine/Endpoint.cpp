@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "discovery/engine/EngineClock.h"
 #include "discovery/engine/SocketUtil.h"
 #include "text/Memory.h"
 #include "text/StringUtil.h"
@@ -17,9 +18,9 @@ const char schemeHttps[] = "https";
 } // namespace
 
 Endpoint::Endpoint(AttrList answer, uint32_t sourceAddress, uint32_t answerPort)
-    : attributes(answer), lastSeen(std::time(nullptr)), address(sourceAddress),
+    : attributes(answer), lastSeen(SystemClock().Now()), address(sourceAddress),
       port(static_cast<uint16_t>(answerPort)) {
-    link.owner = this;
+    engineState.link.owner = this;
     BuildUrl();
 }
 
@@ -27,7 +28,7 @@ Endpoint::~Endpoint() {
     AttrListFree(attributes);
     MemFree(url);
     MemFree(schemeCopy);
-    MemFree(answerCopy);
+    MemFree(engineState.answerCopy);
 }
 
 void Endpoint::BuildUrl() {
@@ -62,7 +63,11 @@ void Endpoint::BuildUrl() {
 }
 
 void Endpoint::UpdateAttributes(AttrList& newAttributes) {
-    lastSeen = std::time(nullptr);
+    UpdateAttributes(newAttributes, SystemClock().Now());
+}
+
+void Endpoint::UpdateAttributes(AttrList& newAttributes, std::time_t seenAt) {
+    lastSeen = seenAt;
     if (AttrListEqual(attributes, newAttributes)) {
         return;
     }

@@ -3,19 +3,11 @@
 #include <cstdint>
 #include <ctime>
 
+#include "discovery/engine/EndpointEngineState.h"
+#include "discovery/engine/EngineKey.h"
 #include "text/AttrList.h"
 
 namespace orvdsc {
-
-class Endpoint;
-
-// The entry of an endpoint in one bucket list of the EndpointTable. Only the table touches it;
-// `owner` points back at the endpoint so that a walk over links reaches the endpoints.
-struct EndpointLink {
-    EndpointLink* next = nullptr;
-    EndpointLink* prev = nullptr;
-    Endpoint* owner = nullptr;
-};
 
 // What the engine knows of one device web server: the IPv4 address that answered, the port its
 // answer named, the attributes of its latest answer, the URL of its pages and when it was last
@@ -26,10 +18,11 @@ struct EndpointLink {
 class Endpoint {
   public:
     // Takes `answer` over (the caller must not release it), keeps the low 16 bits of `port`,
-    // sets lastSeen to now and builds the URL. Calls neither virtual operation.
+    // sets lastSeen to now by the system clock and builds the URL. Calls neither virtual
+    // operation. The engine that enters the endpoint stamps lastSeen again with its own clock.
     Endpoint(AttrList answer, uint32_t sourceAddress, uint32_t answerPort);
-    // Releases attributes, url, schemeCopy and answerCopy. The table has let go of the endpoint by
-    // then.
+    // Releases attributes, url, schemeCopy and the engine's copy of the answer. The table has let
+    // go of the endpoint by then.
     virtual ~Endpoint();
     Endpoint(const Endpoint&) = delete;
     Endpoint& operator=(const Endpoint&) = delete;
@@ -47,31 +40,31 @@ class Endpoint {
     // Expects schemeCopy and url to be free.
     void BuildUrl();
 
-    // Refreshes lastSeen for an accepted answer of this address and port. When `answer`
-    // differs from the stored list (names and values in order), takes it over (setting the
-    // caller's variable to NULL), rebuilds the URL and calls OnChanged; otherwise the caller
+    // Sets lastSeen to `seenAt`, the time of an accepted answer of this address and port. When
+    // `answer` differs from the stored list (names and values in order), takes it over (setting
+    // the caller's variable to NULL), rebuilds the URL and calls OnChanged; otherwise the caller
     // keeps and releases the list.
+    void UpdateAttributes(AttrList& answer, std::time_t seenAt);
+    // The same at the system clock's time, for an endpoint that no engine holds.
     void UpdateAttributes(AttrList& answer);
 
     // True when an attribute named "class" has exactly the value `name` (byte for byte).
     bool HasClass(const char* name) const;
 
+    // The engine's bookkeeping of this endpoint; only the engine's own classes hold the key.
+    EndpointEngineState& EngineState(EngineKey) { return engineState; }
+    const EndpointEngineState& EngineState(EngineKey) const { return engineState; }
+
     char* schemeCopy = nullptr;    // owned copy of the scheme when it is not a constant text
-    EndpointLink link;             // the table's entry; only the table touches it
     AttrList attributes = nullptr; // fields of the latest accepted answer, owned
     char* url = nullptr;           // owned (MemFree); NULL only after an allocation failure
     const char* scheme = nullptr;  // "http", "https" or schemeCopy; never NULL after BuildUrl
     std::time_t lastSeen = 0;      // time of the latest accepted answer, whole seconds
     uint32_t address = 0;          // IPv4 address, network byte order
     uint16_t port = 0;             // port of the device's web server
-    uint16_t useCount = 0;         // holds of the engine; changed only under the table lock
 
-    // The engine's own: the bytes of the latest accepted answer (owned) and their entry in the
-    // engine's answer cache, so that a repeated answer is recognised without parsing.
-    char* answerCopy = nullptr;
-    uint64_t answerHash = 0;
-    uint32_t answerLength = 0;
-    bool answerCached = false;
+  private:
+    EndpointEngineState engineState;
 };
 
 } // namespace orvdsc

@@ -17,7 +17,7 @@ uint32_t EndpointTable::BucketIndex(uint32_t address, uint32_t port) {
 
 void EndpointTable::PushFront(uint32_t bucket, Endpoint* endpoint) {
     Bucket& list = buckets[bucket];
-    EndpointLink& link = endpoint->link;
+    EndpointLink& link = endpoint->EngineState({}).link;
     link.prev = nullptr;
     link.next = list.first;
     if (list.first != nullptr) {
@@ -30,7 +30,7 @@ void EndpointTable::PushFront(uint32_t bucket, Endpoint* endpoint) {
 
 void EndpointTable::Unlink(uint32_t bucket, Endpoint* endpoint) {
     Bucket& list = buckets[bucket];
-    EndpointLink& link = endpoint->link;
+    EndpointLink& link = endpoint->EngineState({}).link;
     (link.prev != nullptr ? link.prev->next : list.first) = link.next;
     (link.next != nullptr ? link.next->prev : list.last) = link.prev;
     link.next = nullptr;

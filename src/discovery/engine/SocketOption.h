@@ -17,6 +17,6 @@ struct SocketOption {
 // Decodes one option string. Keywords are prefixes ("bind:", "mcast:", "mc-ttl:", "sndbuf:",
 // "rcvbuf:", "bind6:") except "ipv6", which must be the whole string. Returns 0, 7 when memory
 // runs out, or 8 for an unknown option.
-int DecodeSocketOption(const char* text, SocketOption& option);
+[[nodiscard]] int DecodeSocketOption(const char* text, SocketOption& option);
 
 } // namespace orvdsc

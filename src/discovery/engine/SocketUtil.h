@@ -6,7 +6,7 @@ namespace orvdsc {
 
 // Maps an error number of a failed system call to a status: ENOENT 1, EIO 5, EACCES 2,
 // EINVAL 8, ENFILE/EMFILE/EFBIG/ENOSPC 4, EPIPE 3, anything else 99.
-int StatusFromErrno(int errorNumber);
+[[nodiscard]] int StatusFromErrno(int errorNumber);
 
 // The IPv4 address of a dotted-quad text in network byte order; a text that is not one gives
 // 255.255.255.255. Returns 0.

@@ -9,8 +9,8 @@ using ThreadFunction = void (*)(void* first, void* second, void* third);
 // raise their priority, so it is not. On Windows the thread may use the socket library for its
 // whole run. Returns true when the thread was started; false when memory or the system refused
 // it, and then `function` never runs.
-bool StartThread(ThreadFunction function, void* first, void* second, void* third,
-                 int priorityIndex);
+[[nodiscard]] bool StartThread(ThreadFunction function, void* first, void* second, void* third,
+                               int priorityIndex);
 
 // Pauses the calling thread.
 void SleepMilliseconds(unsigned milliseconds);

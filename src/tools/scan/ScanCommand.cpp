@@ -60,7 +60,7 @@ int RunScan(int argc, char** argv) {
         return 1;
     }
     WaitForStopRequest(options.timeoutSeconds);
-    ReportRefusals(CurrentDiscoverer()->counters);
+    ReportRefusals(CurrentDiscoverer()->Counters());
     StopDiscovery();
     return 0;
 }

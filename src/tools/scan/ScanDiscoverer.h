@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "discovery/engine/Discoverer.h"
-#include "discovery/engine/DiscoveryLifecycle.h"
+#include "discovery/engine/DiscoveryEnvironment.h"
 #include "discovery/engine/Endpoint.h"
 #include "tools/scan/EventFormat.h"
 
