@@ -5,15 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace orvdsc::tmplc::test {
 
@@ -73,46 +66,10 @@ std::string ReadFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-ToolResult RunTool(const std::vector<std::string>& args, const TempDir& dir) {
-    // The tool's output goes to files in a subdirectory, so tests that list the directory see
-    // only what the tool itself wrote.
-    std::filesystem::path logs = dir.Path() / ".tool-output";
-    std::filesystem::create_directories(logs);
-    std::string outPath = (logs / "stdout").string();
-    std::string errPath = (logs / "stderr").string();
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> argvStrings = {ORVDSC_TMPLC_PATH};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argvStrings) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    ToolResult result;
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.err = "posix_spawn failed";
-        return result;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
-    }
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
+ToolResult RunTool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {ORVDSC_TMPLC_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return orvdsc::test::RunProcess(argv);
 }
 
 } // namespace orvdsc::tmplc::test

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/ChildProcess.h"
+
 namespace orvdsc::tmplc::test {
 
 // Bytes written as hex pairs separated by spaces ("01 03 00"), for expected records.
@@ -36,13 +38,9 @@ class TempDir {
 std::string ReadFile(const std::filesystem::path& path);
 
 // What a run of the real orvdsc-tmplc binary did.
-struct ToolResult {
-    int exitStatus = -1; // -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
+using ToolResult = orvdsc::test::ProcessResult;
 
-// Runs the orvdsc-tmplc binary of this build with args, its output collected in files of dir.
-ToolResult RunTool(const std::vector<std::string>& args, const TempDir& dir);
+// Runs the orvdsc-tmplc binary of this build with args to its end.
+ToolResult RunTool(const std::vector<std::string>& args);
 
 } // namespace orvdsc::tmplc::test
