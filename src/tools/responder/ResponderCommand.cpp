@@ -8,7 +8,7 @@
 #include "discovery/device/Responder.h"
 #include "discovery/engine/DiscoveryLifecycle.h"
 #include "text/Status.h"
-#include "tools/console/StopRequest.h"
+#include "tools/common/StopRequest.h"
 #include "tools/responder/ResponderOptions.h"
 
 namespace orvdsc {

@@ -1,43 +1,145 @@
 #include "tools/responder/ResponderOptions.h"
 
-#include <charconv>
-#include <functional>
-#include <map>
-
 #include "discovery/device/Responder.h"
-#include "discovery/engine/SocketUtil.h"
 #include "text/Status.h"
+#include "tools/common/AddressArgument.h"
+#include "tools/common/CommandLine.h"
+#include "tools/common/NumberArgument.h"
 
 namespace orvdsc {
 
 namespace {
 
-bool ReadNumber(const std::string& text, unsigned long limit, unsigned long& value) {
-    const char* end = text.data() + text.size();
-    auto result = std::from_chars(text.data(), end, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end && value <= limit;
-}
+enum ResponderOption {
+    DEVICE,
+    GENERATE,
+    GENERATE_PORT_BASE,
+    SOURCE,
+    LISTEN,
+    QUERY_PORT,
+    RESPONSE_PORT,
+    GROUP,
+    NO_GROUP,
+    INTERFACE,
+    RATE,
+    QUERIER_BUDGET,
+    TOTAL_BUDGET,
+    HELP,
+    VERSION,
+};
 
-// A strict dotted quad, written into `address` (network order).
-bool ReadAddress(const std::string& text, uint32_t& address) {
-    unsigned long octets[4];
-    std::size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        std::size_t dot = i < 3 ? text.find('.', start) : text.size();
-        if (dot == std::string::npos ||
-            !ReadNumber(text.substr(start, dot - start), 255, octets[i]) || dot - start > 3) {
-            return false;
-        }
-        start = dot + 1;
+// Load generation and the answer limits have long forms only: they are meant to be spelled out.
+constexpr OptionSpec RESPONDER_OPTIONS[] = {
+    {DEVICE, "device", 'd', true},
+    {GENERATE, "generate", 0, true},
+    {GENERATE_PORT_BASE, "generate-port-base", 0, true},
+    {SOURCE, "source", 's', true},
+    {LISTEN, "listen", 'l', true},
+    {QUERY_PORT, "query-port", 'p', true},
+    {RESPONSE_PORT, "response-port", 'r', true},
+    {GROUP, "group", 'g', true},
+    {NO_GROUP, "no-group", 'n', false},
+    {INTERFACE, "interface", 'i', true},
+    {RATE, "rate", 0, true},
+    {QUERIER_BUDGET, "querier-budget", 0, true},
+    {TOTAL_BUDGET, "total-budget", 0, true},
+    {HELP, "help", 'h', false},
+    {VERSION, "version", 'V', false},
+};
+
+constexpr uint32_t MOST_GENERATED = 1000000;
+constexpr uint32_t MOST_PER_SECOND = 1000000000;
+
+bool ReadPort(const char* text, uint16_t& port, std::string& why) {
+    uint32_t number = 0;
+    if (!ReadWholeNumber(text, 0, 65535, number, why)) {
+        return false;
     }
-    address = AddressFromOctets(static_cast<uint8_t>(octets[0]), static_cast<uint8_t>(octets[1]),
-                                static_cast<uint8_t>(octets[2]), static_cast<uint8_t>(octets[3]));
+    port = static_cast<uint16_t>(number);
     return true;
 }
 
-bool IsLoopback(const std::string& text) {
+bool ReadAddressInto(const char* text, std::string& field, std::string& why) {
     uint32_t address = 0;
-    return ReadAddress(text, address) && text.rfind("127.", 0) == 0;
+    field = text;
+    if (!ReadIPv4Address(text, address)) {
+        why = NOT_AN_ADDRESS;
+        return false;
+    }
+    return true;
+}
+
+bool TakeOption(ResponderOptions& options, int id, const char* value, std::string& why) {
+    switch (id) {
+    case DEVICE:
+        options.devices.emplace_back(value);
+        return true;
+    case GENERATE:
+        return ReadWholeNumber(value, 0, MOST_GENERATED, options.generate, why);
+    case GENERATE_PORT_BASE:
+        return ReadPort(value, options.generatePortBase, why);
+    case SOURCE:
+        if (!IsLoopbackAddress(value)) {
+            why = "a loopback address 127.x.x.x is needed";
+            return false;
+        }
+        options.sources.emplace_back(value);
+        return true;
+    case LISTEN:
+        return ReadAddressInto(value, options.listenAddress, why);
+    case QUERY_PORT:
+        return ReadPort(value, options.queryPort, why);
+    case RESPONSE_PORT:
+        return ReadPort(value, options.responsePort, why);
+    case GROUP:
+        return ReadAddressInto(value, options.group, why);
+    case NO_GROUP:
+        options.group.clear();
+        return true;
+    case INTERFACE:
+        return ReadAddressInto(value, options.interfaceAddress, why);
+    case RATE:
+        return ReadWholeNumber(value, 0, MOST_PER_SECOND, options.answersPerSecond, why);
+    case QUERIER_BUDGET:
+        return ReadWholeNumber(value, 0, MOST_PER_SECOND, options.querierBytesPerSecond, why);
+    case TOTAL_BUDGET:
+        return ReadWholeNumber(value, 0, MOST_PER_SECOND, options.totalBytesPerSecond, why);
+    case HELP:
+        options.help = true;
+        return true;
+    case VERSION:
+        options.version = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the options ask for as a whole: devices to announce, ports that exist, and limits lifted
+// only where nobody outside this host can reach the responder.
+bool CheckTogether(const ResponderOptions& options, std::string& error) {
+    if (options.devices.empty() && options.generate == 0) {
+        error = "no devices: give --device FIELDS or --generate N";
+        return false;
+    }
+    uint64_t perAddress = options.sources.empty() ? 1 : options.sources.size();
+    if (options.generate > 0 &&
+        options.generatePortBase + (options.generate - 1) / perAddress > 65535) {
+        error = "--generate: the generated ports would run beyond 65535 (use more --source "
+                "addresses or a lower --generate-port-base)";
+        return false;
+    }
+    // Without a limit, many devices answering one forged query would flood its claimed sender;
+    // that is only acceptable where nothing can reach the responder from outside.
+    const char* const lifted = options.answersPerSecond == 0        ? "--rate 0"
+                               : options.querierBytesPerSecond == 0 ? "--querier-budget 0"
+                               : options.totalBytesPerSecond == 0   ? "--total-budget 0"
+                                                                    : nullptr;
+    if (lifted != nullptr && !IsLoopbackAddress(options.listenAddress.c_str())) {
+        error = std::string(lifted) + " (no limit) needs --listen with a loopback address";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -63,8 +165,10 @@ bool ResponderOptions::AddDevices(Responder& responder, std::string& error) cons
     std::vector<uint32_t> addresses;
     for (const std::string& source : sources) {
         uint32_t address = 0;
-        ReadAddress(source, address);
-        addresses.push_back(address);
+        // The parser took only loopback addresses.
+        if (ReadIPv4Address(source.c_str(), address)) {
+            addresses.push_back(address);
+        }
     }
     std::size_t next = 0;
     // Devices are spread over the source addresses in turn; without any, they answer from the
@@ -93,154 +197,55 @@ bool ResponderOptions::AddDevices(Responder& responder, std::string& error) cons
 
 bool ParseResponderOptions(const std::vector<std::string>& arguments, ResponderOptions& options,
                            std::string& error) {
-    using Handler = std::function<bool(const std::string&)>;
-    auto port = [](uint16_t& field) {
-        return [&field](const std::string& value) {
-            unsigned long number = 0;
-            if (!ReadNumber(value, 65535, number)) {
-                return false;
-            }
-            field = static_cast<uint16_t>(number);
-            return true;
-        };
+    std::vector<std::string> operands;
+    auto sink = [&options](int id, const char* value, std::string& why) {
+        return TakeOption(options, id, value, why);
     };
-    auto perSecond = [](uint32_t& field) {
-        return [&field](const std::string& value) {
-            unsigned long number = 0;
-            if (!ReadNumber(value, 1000000000, number)) {
-                return false;
-            }
-            field = static_cast<uint32_t>(number);
-            return true;
-        };
-    };
-    auto address = [](std::string& field, bool loopbackOnly) {
-        return [&field, loopbackOnly](const std::string& value) {
-            uint32_t parsed = 0;
-            field = value;
-            return ReadAddress(value, parsed) && (!loopbackOnly || IsLoopback(value));
-        };
-    };
-    std::string source;
-    const std::map<std::string, Handler> withValue = {
-        {"--device",
-         [&](const std::string& value) {
-             options.devices.push_back(value);
-             return true;
-         }},
-        {"--generate",
-         [&](const std::string& value) {
-             unsigned long number = 0;
-             if (!ReadNumber(value, 1000000, number)) {
-                 return false;
-             }
-             options.generate = static_cast<uint32_t>(number);
-             return true;
-         }},
-        {"--generate-port-base", port(options.generatePortBase)},
-        {"--source",
-         [&](const std::string& value) {
-             if (!address(source, true)(value)) {
-                 return false;
-             }
-             options.sources.push_back(value);
-             return true;
-         }},
-        {"--listen", address(options.listenAddress, false)},
-        {"--query-port", port(options.queryPort)},
-        {"--response-port", port(options.responsePort)},
-        {"--group", address(options.group, false)},
-        {"--interface", address(options.interfaceAddress, false)},
-        {"--rate", perSecond(options.answersPerSecond)},
-        {"--querier-budget", perSecond(options.querierBytesPerSecond)},
-        {"--total-budget", perSecond(options.totalBytesPerSecond)}};
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (name == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (name == "--no-group") {
-            options.group.clear();
-            continue;
-        }
-        auto handler = withValue.find(name);
-        if (handler == withValue.end()) {
-            error = "unknown option '" + name + "'";
-            return false;
-        }
-        if (i + 1 >= arguments.size()) {
-            error = name + " needs a value";
-            return false;
-        }
-        const std::string& value = arguments[++i];
-        if (!handler->second(value)) {
-            error = "invalid value '" + value + "' for " + name +
-                    (name == "--source" ? " (a loopback address 127.x.x.x is needed)" : "");
-            return false;
-        }
+    if (!ParseCommandLine(arguments, RESPONDER_OPTIONS, sink, operands, error)) {
+        return false;
+    }
+    if (!operands.empty()) {
+        error = "unexpected argument '" + operands.front() + "'";
+        return false;
     }
     if (options.help || options.version) {
         return true;
     }
-    if (options.devices.empty() && options.generate == 0) {
-        error = "no devices: give --device FIELDS or --generate N";
-        return false;
-    }
-    uint64_t perAddress = options.sources.empty() ? 1 : options.sources.size();
-    if (options.generate > 0 &&
-        options.generatePortBase + (options.generate - 1) / perAddress > 65535) {
-        error = "--generate: the generated ports would run beyond 65535 (use more --source "
-                "addresses or a lower --generate-port-base)";
-        return false;
-    }
-    // Without a limit, many devices answering one forged query would flood its claimed sender;
-    // that is only acceptable where nothing can reach the responder from outside.
-    const char* const lifted = options.answersPerSecond == 0        ? "--rate 0"
-                               : options.querierBytesPerSecond == 0 ? "--querier-budget 0"
-                               : options.totalBytesPerSecond == 0   ? "--total-budget 0"
-                                                                    : nullptr;
-    if (lifted != nullptr && !IsLoopback(options.listenAddress)) {
-        error = std::string(lifted) + " (no limit) needs --listen with a loopback address";
-        return false;
-    }
-    return true;
+    return CheckTogether(options, error);
 }
 
 const char* ResponderUsage() {
     return "Usage: orvdsc-responder [OPTION]... --device FIELDS...\n"
            "Answers discovery queries for one or many devices with an embedded web server.\n"
            "\n"
-           "  --device FIELDS          a device, as query-string fields, repeatable; e.g.\n"
-           "                           port=8080&scheme=https&descr=Lab%20printer&class=printer\n"
-           "  --generate N             N generated devices (load tests), ports from the base\n"
-           "  --generate-port-base N   first generated port (default 10000)\n"
-           "  --source A               answer from this loopback address, repeatable; devices\n"
-           "                           are spread over the addresses in turn\n"
-           "  --listen A               local address of the query socket (default: any)\n"
-           "  --query-port N           port of the queries (default 1176; 0: any free port)\n"
-           "  --response-port N        answer port when a query names none (default 1175)\n"
-           "  --group G                multicast group to join (default 238.17.40.9)\n"
-           "  --no-group               join no group (unicast queries only)\n"
-           "  --interface A            join the group on the interface with this address\n"
-           "  --querier-budget BYTES   answer bytes per second to each querier address\n"
-           "                           (default 16384)\n"
-           "  --total-budget BYTES     answer bytes per second to all queriers together\n"
-           "                           (default 65536)\n"
-           "  --rate N                 answers per second to each querier (default 200);\n"
-           "                           0 lifts this limit and both budgets\n"
-           "                           (a limit of 0 needs a loopback --listen)\n"
-           "  --help, --version\n"
+           "  -d, --device FIELDS          a device, as query-string fields, repeatable; e.g.\n"
+           "                               port=8080&descr=Lab%20printer&class=printer\n"
+           "      --generate N             N generated devices (load tests), ports from the base\n"
+           "      --generate-port-base N   first generated port (default 10000)\n"
+           "  -s, --source A               answer from this loopback address, repeatable;\n"
+           "                               devices are spread over the addresses in turn\n"
+           "  -l, --listen A               local address of the query socket (default: any)\n"
+           "  -p, --query-port N           port of the queries (default 1176; 0: any free port)\n"
+           "  -r, --response-port N        answer port when a query names none (default 1175)\n"
+           "  -g, --group G                multicast group to join (default 238.17.40.9)\n"
+           "  -n, --no-group               join no group (unicast queries only)\n"
+           "  -i, --interface A            join the group on the interface with this address\n"
+           "      --querier-budget BYTES   answer bytes per second to each querier address\n"
+           "                               (default 16384)\n"
+           "      --total-budget BYTES     answer bytes per second to all queriers together\n"
+           "                               (default 65536)\n"
+           "      --rate N                 answers per second to each querier (default 200);\n"
+           "                               0 lifts this limit and both budgets\n"
+           "                               (a limit of 0 needs a loopback --listen)\n"
+           "  -h, --help                   this text\n"
+           "  -V, --version                the version\n"
            "\n"
-           "Only queries from a host on a subnet of the interface they arrive on are answered.\n"
-           "Prints 'ready port=N devices=N' when it serves. SIGINT or SIGTERM end it with 0,\n"
-           "after a summary on stderr that counts the queries dropped off-link or over budget.\n"
-           "Exit status 2 for bad options, 1 when the sockets cannot be opened or the network\n"
-           "interfaces cannot be listed.\n";
+           "A value follows its option as the next argument or behind '='; '--' ends the\n"
+           "options. Only queries from a host on a subnet of the interface they arrive on are\n"
+           "answered. Prints 'ready port=N devices=N' when it serves. SIGINT or SIGTERM end it\n"
+           "with 0, after a summary on stderr that counts the queries dropped off-link or over\n"
+           "budget. Exit status 2 for bad options, 1 when the sockets cannot be opened or the\n"
+           "network interfaces cannot be listed.\n";
 }
 
 } // namespace orvdsc

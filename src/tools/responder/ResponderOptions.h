@@ -34,13 +34,15 @@ struct ResponderOptions {
     ResponderConfig MakeConfig() const;
     // Adds every device (given and generated) to `responder`; false with a message when one
     // is not valid.
-    bool AddDevices(Responder& responder, std::string& error) const;
+    [[nodiscard]] bool AddDevices(Responder& responder, std::string& error) const;
 };
 
-// Parses the arguments after the program name; false with a message in `error`.
-bool ParseResponderOptions(const std::vector<std::string>& arguments, ResponderOptions& options,
-                           std::string& error);
+// Parses the arguments after the program name; false with a message in `error` that names the
+// option.
+[[nodiscard]] bool ParseResponderOptions(const std::vector<std::string>& arguments,
+                                         ResponderOptions& options, std::string& error);
 
+// The usage text of --help.
 const char* ResponderUsage();
 
 } // namespace orvdsc

@@ -7,7 +7,7 @@
 #include "Version.h"
 #include "discovery/engine/Discoverer.h"
 #include "discovery/engine/DiscoveryLifecycle.h"
-#include "tools/console/StopRequest.h"
+#include "tools/common/StopRequest.h"
 #include "tools/scan/ScanDiscoverer.h"
 #include "tools/scan/ScanOptions.h"
 

@@ -1,9 +1,8 @@
 #include "tools/scan/ScanOptions.h"
 
-#include <algorithm>
-#include <charconv>
-#include <functional>
-#include <map>
+#include "tools/common/AddressArgument.h"
+#include "tools/common/CommandLine.h"
+#include "tools/common/NumberArgument.h"
 
 namespace orvdsc {
 
@@ -45,142 +44,132 @@ DiscoveryConfig ScanOptions::MakeConfig() {
     return config;
 }
 
-bool ReadUnsigned(const std::string& text, unsigned long limit, unsigned long& value) {
-    const char* end = text.data() + text.size();
-    auto result = std::from_chars(text.data(), end, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end && value <= limit;
-}
-
 namespace {
 
-bool ReadSeconds(const std::string& text, double& seconds) {
-    const char* end = text.data() + text.size();
-    auto result = std::from_chars(text.data(), end, seconds);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end && seconds >= 0 &&
-           seconds <= 1e9;
+enum ScanOption {
+    QUERY_ADDRESS,
+    QUERY_PORT,
+    RESPONSE_PORT,
+    SOCKET_OPTION,
+    CLASS,
+    INTERVAL,
+    EXPIRY,
+    MAX_ENDPOINTS,
+    MAX_PER_ADDRESS,
+    TIMEOUT,
+    JSON,
+    HELP,
+    VERSION,
+};
+
+constexpr OptionSpec SCAN_OPTIONS[] = {
+    {QUERY_ADDRESS, "query-address", 'a', true},
+    {QUERY_PORT, "query-port", 'p', true},
+    {RESPONSE_PORT, "response-port", 'r', true},
+    {SOCKET_OPTION, "option", 'o', true},
+    {CLASS, "class", 'c', true},
+    {INTERVAL, "interval", 'i', true},
+    {EXPIRY, "expiry", 'e', true},
+    // The list limits are spelled out: they guard against a flood of made-up devices.
+    {MAX_ENDPOINTS, "max-endpoints", 0, true},
+    {MAX_PER_ADDRESS, "max-per-address", 0, true},
+    {TIMEOUT, "timeout", 't', true},
+    {JSON, "json", 'j', false},
+    {HELP, "help", 'h', false},
+    {VERSION, "version", 'V', false},
+};
+
+constexpr uint32_t MOST_32 = 0xFFFFFFFFu;
+
+bool ReadPort(const char* text, uint16_t& port, std::string& why) {
+    uint32_t number = 0;
+    if (!ReadWholeNumber(text, 0, 65535, number, why)) {
+        return false;
+    }
+    port = static_cast<uint16_t>(number);
+    return true;
 }
 
-bool IsDottedQuad(const std::string& text) {
-    int parts = 0;
-    std::size_t start = 0;
-    while (parts < 4) {
-        std::size_t dot = text.find('.', start);
-        std::string part = text.substr(start, dot == std::string::npos ? dot : dot - start);
-        unsigned long octet = 0;
-        if (part.size() > 3 || !ReadUnsigned(part, 255, octet)) {
+// A count or a number of seconds; `tooSmall`, when given, says why a value below `least`
+// cannot work.
+bool ReadCount(const char* text, uint32_t least, const char* tooSmall, uint32_t& field,
+               std::string& why) {
+    if (!ReadWholeNumber(text, least, MOST_32, field, why)) {
+        if (tooSmall != nullptr && why.rfind("at least", 0) == 0) {
+            why = tooSmall;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool TakeOption(ScanOptions& options, int id, const char* value, std::string& why) {
+    switch (id) {
+    case QUERY_ADDRESS: {
+        uint32_t address = 0;
+        options.queryAddress = value;
+        if (!ReadIPv4Address(value, address)) {
+            why = NOT_AN_ADDRESS;
             return false;
         }
-        ++parts;
-        if (dot == std::string::npos) {
-            break;
-        }
-        start = dot + 1;
+        return true;
     }
-    return parts == 4 && std::count(text.begin(), text.end(), '.') == 3;
+    case QUERY_PORT:
+        return ReadPort(value, options.queryPort, why);
+    case RESPONSE_PORT:
+        return ReadPort(value, options.responsePort, why);
+    case SOCKET_OPTION:
+        if (!options.optionsGiven) {
+            options.socketOptions.clear();
+            options.optionsGiven = true;
+        }
+        options.socketOptions.emplace_back(value);
+        return true;
+    case CLASS:
+        options.classes.emplace_back(value);
+        return true;
+    case INTERVAL:
+        // An interval of 0 would ask for a query after every answer.
+        return ReadCount(value, 1, "queries are at least 1 second apart", options.queryInterval,
+                         why);
+    case EXPIRY:
+        return ReadCount(value, 0, nullptr, options.expirySeconds, why);
+    case MAX_ENDPOINTS:
+        return ReadCount(value, 1, "at least 1 device must fit in the list", options.maxEndpoints,
+                         why);
+    case MAX_PER_ADDRESS:
+        return ReadCount(value, 1, "at least 1 port per address must fit",
+                         options.maxEndpointsPerAddress, why);
+    case TIMEOUT:
+        return ReadSeconds(value, options.timeoutSeconds, why);
+    case JSON:
+        options.json = true;
+        return true;
+    case HELP:
+        options.help = true;
+        return true;
+    case VERSION:
+        options.version = true;
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
 bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& options,
                       std::string& error) {
-    using Handler = std::function<bool(const std::string&)>;
-    auto port = [&](uint16_t& field) {
-        return [&field](const std::string& value) {
-            unsigned long number = 0;
-            if (!ReadUnsigned(value, 65535, number)) {
-                return false;
-            }
-            field = static_cast<uint16_t>(number);
-            return true;
-        };
+    std::vector<std::string> operands;
+    auto sink = [&options](int id, const char* value, std::string& why) {
+        return TakeOption(options, id, value, why);
     };
-    // Why a value was refused, when there is more to say than that it is invalid.
-    std::string reason;
-    auto number32 = [&](uint32_t& field, unsigned long least, const char* tooSmall) {
-        return [&field, &reason, least, tooSmall](const std::string& value) {
-            unsigned long number = 0;
-            if (!ReadUnsigned(value, 0xFFFFFFFFul, number)) {
-                return false;
-            }
-            if (number < least) {
-                reason = tooSmall;
-                return false;
-            }
-            field = static_cast<uint32_t>(number);
-            return true;
-        };
-    };
-    const std::map<std::string, Handler> withValue = {
-        {"--query-address",
-         [&](const std::string& value) {
-             options.queryAddress = value;
-             return IsDottedQuad(value);
-         }},
-        {"--query-port", port(options.queryPort)},
-        {"--response-port", port(options.responsePort)},
-        {"--option",
-         [&](const std::string& value) {
-             if (!options.optionsGiven) {
-                 options.socketOptions.clear();
-                 options.optionsGiven = true;
-             }
-             options.socketOptions.push_back(value);
-             return true;
-         }},
-        {"--class",
-         [&](const std::string& value) {
-             options.classes.push_back(value);
-             return true;
-         }},
-        // An interval of 0 would ask for a query after every answer.
-        {"--interval", number32(options.queryInterval, 1, "queries are at least 1 second apart")},
-        {"--expiry", number32(options.expirySeconds, 0, "")},
-        {"--max-endpoints",
-         number32(options.maxEndpoints, 1, "at least 1 device must fit in the list")},
-        {"--max-per-address",
-         number32(options.maxEndpointsPerAddress, 1, "at least 1 port per address must fit")},
-        {"--timeout",
-         [&](const std::string& value) { return ReadSeconds(value, options.timeoutSeconds); }}};
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
-        std::string value;
-        bool inlineValue = false;
-        std::size_t equals = name.find('=');
-        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-            inlineValue = true;
-        }
-        if (name == "--json" || name == "--help" || name == "-h" || name == "--version") {
-            if (inlineValue) {
-                error = name + " takes no value";
-                return false;
-            }
-            (name == "--json"      ? options.json
-             : name == "--version" ? options.version
-                                   : options.help) = true;
-            continue;
-        }
-        auto handler = withValue.find(name);
-        if (handler == withValue.end()) {
-            error = "unknown option '" + arguments[i] + "'";
-            return false;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= arguments.size()) {
-                error = name + " needs a value";
-                return false;
-            }
-            value = arguments[++i];
-        }
-        reason.clear();
-        if (!handler->second(value)) {
-            error = "invalid value '" + value + "' for " + name;
-            if (!reason.empty()) {
-                error += ": " + reason;
-            }
-            return false;
-        }
+    if (!ParseCommandLine(arguments, SCAN_OPTIONS, sink, operands, error)) {
+        return false;
+    }
+    if (!operands.empty()) {
+        error = "unexpected argument '" + operands.front() + "'";
+        return false;
     }
     return true;
 }
@@ -190,25 +179,28 @@ const char* ScanUsage() {
            "Finds devices with an embedded web server and prints them as they appear, change\n"
            "and expire. Without options it uses the program's built-in discovery settings.\n"
            "\n"
-           "  --query-address A   where queries go (default 238.17.40.9)\n"
-           "  --query-port N      port of the queries (default 1176)\n"
-           "  --response-port N   local port for answers (default 1175; another is taken\n"
-           "                      when it is busy)\n"
-           "  --option STR        socket option, repeatable; given once, it replaces the\n"
-           "                      default list (\"mcast:238.17.40.9\"). Options: bind:A,\n"
-           "                      mcast:G[,I], mc-ttl:N, sndbuf:N, rcvbuf:N, ipv6, bind6:X\n"
-           "  --class NAME        only new devices of this class, repeatable\n"
-           "  --interval SECONDS  query pacing, at least 1 (default 2)\n"
-           "  --expiry SECONDS    silence after which a device is removed (default 50)\n"
-           "  --max-endpoints N   most devices listed at once; answers of further new\n"
-           "                      devices are dropped until one expires (default 10000)\n"
-           "  --max-per-address N most devices (ports) listed for one address (default 16)\n"
-           "  --timeout SECONDS   stop after this time and exit with 0\n"
-           "  --json              one JSON object per line and event\n"
-           "  --help              this text\n"
-           "  --version           the version\n"
+           "  -a, --query-address A    where queries go (default 238.17.40.9)\n"
+           "  -p, --query-port N       port of the queries (default 1176)\n"
+           "  -r, --response-port N    local port for answers (default 1175; another is\n"
+           "                           taken when it is busy)\n"
+           "  -o, --option STR         socket option, repeatable; given once, it replaces the\n"
+           "                           default list (\"mcast:238.17.40.9\"). Options: bind:A,\n"
+           "                           mcast:G[,I], mc-ttl:N, sndbuf:N, rcvbuf:N, ipv6, bind6:X\n"
+           "  -c, --class NAME         only new devices of this class, repeatable\n"
+           "  -i, --interval SECONDS   query pacing, at least 1 (default 2)\n"
+           "  -e, --expiry SECONDS     silence after which a device is removed (default 50)\n"
+           "      --max-endpoints N    most devices listed at once; answers of further new\n"
+           "                           devices are dropped until one expires (default 10000)\n"
+           "      --max-per-address N  most devices (ports) listed for one address\n"
+           "                           (default 16)\n"
+           "  -t, --timeout SECONDS    stop after this time and exit with 0\n"
+           "  -j, --json               one JSON object per line and event\n"
+           "  -h, --help               this text\n"
+           "  -V, --version            the version\n"
            "\n"
-           "Answers dropped at either limit are counted on stderr when the scanner ends.\n"
+           "A value follows its option as the next argument or behind '='; '--' ends the\n"
+           "options. Answers dropped at either limit are counted on stderr when the scanner\n"
+           "ends.\n"
            "\n"
            "Exit status: 0 when stopped by --timeout or an interrupt, 1 when discovery could\n"
            "not start, 2 for bad options.\n";

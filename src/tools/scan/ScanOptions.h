@@ -37,14 +37,11 @@ struct ScanOptions {
 };
 
 // Parses the arguments after the program name. Returns true, or false with a message for the
-// user in `error`.
-bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& options,
-                      std::string& error);
+// user in `error` that names the option.
+[[nodiscard]] bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& options,
+                                    std::string& error);
 
 // The usage text of --help.
 const char* ScanUsage();
-
-// Reads a decimal number of at most `limit`; false for anything else.
-bool ReadUnsigned(const std::string& text, unsigned long limit, unsigned long& value);
 
 } // namespace orvdsc

@@ -1,6 +1,7 @@
 #include "tools/tmplc/TmplcCommand.h"
 
 #include "Version.h"
+#include "tools/common/CommandLine.h"
 #include "tools/tmplc/AtomicFile.h"
 #include "tools/tmplc/ByteEscape.h"
 #include "tools/tmplc/FileBytes.h"
@@ -33,9 +34,13 @@ constexpr const char* HELP_TEXT =
     "                            length, tag name, arguments and text\n"
     "\n"
     "Options:\n"
-    "  -o OUTPUT                 the file to write (compile)\n"
+    "  -o, --output OUTPUT       the file to write (compile)\n"
     "  -h, --help                show this help and exit\n"
-    "  --version                 show the version and exit\n"
+    "  -V, --version             show the version and exit\n"
+    "\n"
+    "Options may stand before or after the command and its file; a value follows its\n"
+    "option as the next argument or behind '='; '--' ends the options, so that\n"
+    "'dump -- -file' lists a file whose name starts with '-'.\n"
     "\n"
     "Source syntax: literal text, {{tag args}}, {{#if tag args}}...{{#else}}...{{/if}},\n"
     "{{#loop tag args}}...{{/loop}}, {{! comment }}, {{\"quoted\\n text\"}}; a tag ending\n"
@@ -43,6 +48,23 @@ constexpr const char* HELP_TEXT =
     "\n"
     "Exit status: 0 on success; 2 on bad usage, an error in the source, or a file that\n"
     "cannot be read, written or decoded.\n";
+
+enum TmplcOption { OUTPUT, HELP, VERSION };
+
+constexpr OptionSpec TMPLC_OPTIONS[] = {
+    {OUTPUT, "output", 'o', true},
+    {HELP, "help", 'h', false},
+    {VERSION, "version", 'V', false},
+};
+
+// The command line taken apart: the options, and the command with its files in `operands`.
+struct TmplcCommandLine {
+    std::string output;
+    bool haveOutput = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> operands;
+};
 
 int UsageError(std::ostream& err, const std::string& message) {
     err << PROGRAM << ": error: " << message << "\n"
@@ -103,73 +125,80 @@ int Dump(const std::string& path, std::ostream& out, std::ostream& err) {
     return TMPLC_EXIT_OK;
 }
 
-bool IsOption(std::string_view arg) {
-    return arg.size() > 1 && arg[0] == '-';
-}
-
-int RunCompile(std::span<const std::string_view> args, std::ostream& err) {
-    std::string source;
-    std::string output;
-    bool haveSource = false;
-    bool haveOutput = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        if (arg == "-o") {
-            if (i + 1 >= args.size()) {
-                return UsageError(err, "'" + std::string(arg) + "' needs a file name");
-            }
-            if (haveOutput) {
-                return UsageError(err, "more than one output file");
-            }
-            output = args[++i];
-            haveOutput = true;
-        } else if (IsOption(arg)) {
-            return UsageError(err, "unknown option " + QuoteForMessage(arg) + " for 'compile'");
-        } else if (haveSource) {
-            return UsageError(err, "'compile' takes one source file");
-        } else {
-            source = arg;
-            haveSource = true;
-        }
-    }
-    if (!haveSource) {
+int RunCompile(const TmplcCommandLine& line, std::ostream& err) {
+    if (line.operands.size() < 2) {
         return UsageError(err, "'compile' needs a source file");
     }
-    if (!haveOutput || output.empty()) {
+    if (line.operands.size() > 2) {
+        return UsageError(err, "'compile' takes one source file");
+    }
+    if (!line.haveOutput || line.output.empty()) {
         return UsageError(err, "'compile' needs an output file: -o OUTPUT");
     }
-    return Compile(source, output, err);
+    return Compile(line.operands[1], line.output, err);
 }
 
-int RunDump(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1 || IsOption(args[0])) {
+int RunDump(const TmplcCommandLine& line, std::ostream& out, std::ostream& err) {
+    if (line.operands.size() != 2) {
         return UsageError(err, "'dump' takes exactly one compiled template file");
     }
-    return Dump(std::string(args[0]), out, err);
+    if (line.haveOutput) {
+        return UsageError(err, "'dump' writes no file: -o is for 'compile'");
+    }
+    return Dump(line.operands[1], out, err);
+}
+
+bool ParseTmplcCommandLine(std::span<const std::string_view> args, TmplcCommandLine& line,
+                           std::string& error) {
+    auto sink = [&line](int id, const char* value, std::string& why) {
+        switch (id) {
+        case OUTPUT:
+            if (line.haveOutput) {
+                why = "more than one output file";
+                return false;
+            }
+            line.output = value;
+            line.haveOutput = true;
+            return true;
+        case HELP:
+            line.help = true;
+            return true;
+        case VERSION:
+            line.version = true;
+            return true;
+        default:
+            return false;
+        }
+    };
+    std::vector<std::string> arguments(args.begin(), args.end());
+    return ParseCommandLine(arguments, TMPLC_OPTIONS, sink, line.operands, error);
 }
 
 } // namespace
 
 int RunTmplc(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    for (std::string_view arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            out << HELP_TEXT;
-            return TMPLC_EXIT_OK;
-        }
-        if (arg == "--version") {
-            out << PROGRAM << " " << ORVDSC_VERSION << "\n";
-            return TMPLC_EXIT_OK;
-        }
+    TmplcCommandLine line;
+    std::string error;
+    if (!ParseTmplcCommandLine(args, line, error)) {
+        return UsageError(err, error);
     }
-    if (args.empty()) {
+    if (line.help) {
+        out << HELP_TEXT;
+        return TMPLC_EXIT_OK;
+    }
+    if (line.version) {
+        out << PROGRAM << " " << ORVDSC_VERSION << "\n";
+        return TMPLC_EXIT_OK;
+    }
+    if (line.operands.empty()) {
         return UsageError(err, "no command given; use 'compile' or 'dump'");
     }
-    std::string_view command = args[0];
+    const std::string& command = line.operands[0];
     if (command == "compile") {
-        return RunCompile(args.subspan(1), err);
+        return RunCompile(line, err);
     }
     if (command == "dump") {
-        return RunDump(args.subspan(1), out, err);
+        return RunDump(line, out, err);
     }
     return UsageError(err,
                       "unknown command " + QuoteForMessage(command) + "; use 'compile' or 'dump'");

@@ -1,6 +1,6 @@
 // Stop requests on POSIX: SIGINT and SIGTERM, either blocked and taken with sigwait, or
 // delivered to a handler.
-#include "tools/console/StopRequest.h"
+#include "tools/common/StopRequest.h"
 
 #include <atomic>
 #include <cerrno>

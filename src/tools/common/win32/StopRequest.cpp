@@ -1,7 +1,7 @@
 // Stop requests on Windows: the console's control events (Ctrl+C, Ctrl+Break, close, log-off,
 // shut-down), which the system delivers on a thread of its own to the handlers registered with
 // SetConsoleCtrlHandler.
-#include "tools/console/StopRequest.h"
+#include "tools/common/StopRequest.h"
 
 #include <atomic>
 #include <windows.h>

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "integration/ChildProcess.h"
 #include "integration/LoopbackRig.h"
+#include "support/ChildProcess.h"
 #include "text/Status.h"
 
 namespace orvdsc::test {
