@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstring>
+
 // The commands of the window as a user reaches them: the right-click menu, the keys and the
 // About box, acted out with xdotool on the test's X display.
 namespace orvdsc::e2e {
@@ -163,6 +165,98 @@ TEST_F(Commands, KeysRunCopyFindAndSelectAll) {
         3000));
     ASSERT_EQ(Shell(Xdotool(xid, "key Escape")), 0);
     EXPECT_TRUE(RunUntil([this] { return !app->Window()->Finder().IsOpen(); }, 3000));
+}
+
+// The X display's keyboard layout, switched for the life of the object and then restored.
+// With "ru,us" the first (active) group has no Latin letters, as for a user typing Russian:
+// the key that carries C sends Cyrillic_es, and a program that compares key values misses it.
+class KeyboardLayout {
+  public:
+    explicit KeyboardLayout(const std::string& layout) {
+        gchar* out = nullptr;
+        if (g_spawn_command_line_sync("setxkbmap -query", &out, nullptr, nullptr, nullptr) &&
+            out != nullptr) {
+            const char* line = std::strstr(out, "layout:");
+            if (line != nullptr) {
+                previous = std::string(line + 7, std::strcspn(line + 7, "\n"));
+                previous.erase(0, previous.find_first_not_of(' '));
+            }
+        }
+        g_free(out);
+        switched = Shell("setxkbmap -layout " + layout + " >/dev/null 2>&1") == 0;
+    }
+    ~KeyboardLayout() { Shell("setxkbmap -layout " + (previous.empty() ? "us" : previous)); }
+    // Whether the layout is in place and the window's toolkit has seen the change: its keymap
+    // knows where `keyval` is.
+    bool Ready(unsigned keyval) const {
+        return switched && RunUntil(
+                               [keyval] {
+                                   GdkKeymapKey* keys = nullptr;
+                                   gint count = 0;
+                                   const bool known = gdk_keymap_get_entries_for_keyval(
+                                       gdk_keymap_get_for_display(gdk_display_get_default()),
+                                       keyval, &keys, &count);
+                                   g_free(keys);
+                                   return known && count > 0;
+                               },
+                               5000);
+    }
+
+  private:
+    std::string previous;
+    bool switched = false;
+};
+
+TEST_F(Commands, CtrlFWorksWhenTheLayoutHasNoLatinLetters) {
+    KeyboardLayout russian("ru,us");
+    ASSERT_TRUE(russian.Ready(GDK_KEY_Cyrillic_a)) << "setxkbmap could not switch the layout";
+    // Ctrl and the key that carries F in the Latin layout. (Copy and select all are not asked
+    // here: the web view answers those keys itself.)
+    ASSERT_EQ(Shell(Xdotool(xid, "key ctrl+Cyrillic_a")), 0);
+    EXPECT_TRUE(RunUntil([this] { return app->Window()->Finder().IsOpen(); }, 3000));
+}
+
+TEST_F(Commands, CtrlQAndCtrlWCloseTheWindowInEitherLayout) {
+    struct Case {
+        const char* layout;
+        const char* keys;
+    } cases[] = {{"us", "ctrl+q"},
+                 {"us", "ctrl+w"},
+                 {"ru,us", "ctrl+Cyrillic_shorti"},
+                 {"ru,us", "ctrl+Cyrillic_tse"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.keys);
+        KeyboardLayout layout(c.layout);
+        ASSERT_TRUE(
+            layout.Ready(std::string(c.layout) == "us" ? GDK_KEY_q : GDK_KEY_Cyrillic_shorti));
+        if (!app) {
+            // The window of the case before was closed: a new one, started as the program starts.
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_EQ(Shell(Xdotool(xid, "key " + std::string(c.keys))), 0);
+        ASSERT_TRUE(RunUntil([this] { return app->QuitCode().has_value(); }, 5000));
+        EXPECT_EQ(*app->QuitCode(), 0);
+        app.reset();
+    }
+}
+
+TEST_F(Commands, F5SearchesAgainFromAFreshStartPage) {
+    LoopbackDevices devices(DeviceList{{"port=8080&descr=Printer", "127.0.0.4"}});
+    ASSERT_EQ(devices.Start(), 0);
+    WaitForEndpointCount(1, 8000);
+    // A mark on the page as it is: a new start page no longer has it.
+    Evaluate(View(), "document.body.dataset.before = 'yes'; 0");
+    ASSERT_EQ(Shell(Xdotool(xid, "key F5")), 0);
+    EXPECT_EQ(WaitForValue(View(), "String(document.body.dataset.before)", "undefined", 5000),
+              "undefined");
+    // Discovery started over, so the device known before is announced again, once, and the new
+    // page's searching text goes with it.
+    const std::string ids = WaitForEndpointCount(1, 8000);
+    EXPECT_NE(ids.find("ep_"), std::string::npos) << ids;
+    EXPECT_EQ(Evaluate(View(), "String(document.getElementById('intro_txt'))"), "null");
+    RunFor(500);
+    EXPECT_EQ(WaitForEndpointCount(1, 1000), ids) << "no copy from the old search";
 }
 
 // Answers the print dialog with Cancel as soon as it shows; counts the dialogs seen.
