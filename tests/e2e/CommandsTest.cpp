@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "Version.h"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -297,6 +299,76 @@ TEST_F(Commands, AboutClosesOnlyThroughOk) {
     ASSERT_EQ(Shell("xdotool mousemove --window " + std::to_string(box) +
                     " 20 20 key Return >/dev/null 2>&1"),
               0);
+    EXPECT_TRUE(RunUntil([this] { return app->About()->Dialog() == nullptr; }, 3000));
+}
+
+// Every widget under `widget`, depth first.
+void Descendants(GtkWidget* widget, std::vector<GtkWidget*>& found) {
+    found.push_back(widget);
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child != nullptr; child = child->next) {
+            Descendants(GTK_WIDGET(child->data), found);
+        }
+        g_list_free(children);
+    }
+}
+
+TEST_F(Commands, AboutShowsNameVersionAndTheTextWrappedAtWords) {
+    g_action_group_activate_action(G_ACTION_GROUP(app->Window()->Actions()), "about", nullptr);
+    ASSERT_TRUE(RunUntil([this] { return app->About()->Dialog() != nullptr; }, 3000));
+    GtkWidget* dialog = app->About()->Dialog();
+    ASSERT_TRUE(RunUntil([dialog] { return gtk_widget_get_mapped(dialog) != FALSE; }, 3000));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "About this Program");
+    std::vector<GtkWidget*> widgets;
+    Descendants(dialog, widgets);
+    std::vector<std::string> labels;
+    GtkTextView* view = nullptr;
+    for (GtkWidget* widget : widgets) {
+        if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) {
+            labels.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+        } else if (GTK_IS_TEXT_VIEW(widget)) {
+            view = GTK_TEXT_VIEW(widget);
+        }
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Embedded Webserver Discovery",
+                                                "Version " ORVDSC_VERSION, "OK"}));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(gtk_text_view_get_editable(view));
+    GtkTextIter start;
+    GtkTextIter end;
+    gtk_text_buffer_get_bounds(gtk_text_view_get_buffer(view), &start, &end);
+    gchar* shown = gtk_text_buffer_get_text(gtk_text_view_get_buffer(view), &start, &end, FALSE);
+    EXPECT_EQ(std::string(shown), app->Content().LoadResourceText("TEXT", "ABOUT").value_or(""));
+    g_free(shown);
+    // Laid out: a paragraph of several hundred letters takes several lines of the view, while
+    // the one-word heading "Licence" takes one; no line is wider than the view.
+    ASSERT_TRUE(
+        RunUntil([view] { return gtk_widget_get_mapped(GTK_WIDGET(view)) != FALSE; }, 3000));
+    RunFor(300);
+    const auto heightOf = [view](const char* words) {
+        GtkTextIter line;
+        GtkTextIter match;
+        gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(view), &line);
+        if (!gtk_text_iter_forward_search(&line, words, GTK_TEXT_SEARCH_TEXT_ONLY, &match, nullptr,
+                                          nullptr)) {
+            return -1;
+        }
+        gint y = 0;
+        gint height = 0;
+        gtk_text_view_get_line_yrange(view, &match, &y, &height);
+        return height;
+    };
+    const int heading = heightOf("Licence");
+    const int permission = heightOf("Permission is hereby granted");
+    ASSERT_GT(heading, 0);
+    EXPECT_GE(permission, 3 * heading);
+    GtkWidget* scroller = gtk_widget_get_parent(GTK_WIDGET(view));
+    GtkPolicyType horizontal = GTK_POLICY_ALWAYS;
+    gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(scroller), &horizontal, nullptr);
+    EXPECT_EQ(horizontal, GTK_POLICY_NEVER);
+    Screenshot(std::string(ORVDSC_E2E_ARTIFACTS) + "/about.png");
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     EXPECT_TRUE(RunUntil([this] { return app->About()->Dialog() == nullptr; }, 3000));
 }
 
