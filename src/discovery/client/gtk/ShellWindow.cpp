@@ -38,7 +38,7 @@ const ShellWindow::Accelerator ACCELERATORS[] = {
     {"<Control>c", "copy", true},   {"<Control>a", "select-all", true},
     {"<Control>f", "find", false},  {"<Control>p", "print", false},
     {"<Control>q", "close", false}, {"<Control>w", "close", false},
-    {"F5", "new-search", false},    {nullptr, nullptr, false},
+    {"F5", "new-search", false},
 };
 
 struct ActionBinding {
@@ -69,10 +69,6 @@ void OnWindowDestroy(GtkWidget*, gpointer data) {
 
 const BrowserHost::MenuItem* ShellWindow::MenuItems() {
     return MENU;
-}
-
-const ShellWindow::Accelerator* ShellWindow::Accelerators() {
-    return ACCELERATORS;
 }
 
 ShellWindow::ShellWindow(const std::string& title, GdkPixbuf* icon, SchemeBridge& scheme,
@@ -138,13 +134,12 @@ void ShellWindow::AddActions() {
 }
 
 void ShellWindow::AddAccelerators() {
-    for (const Accelerator* accelerator = ACCELERATORS; accelerator->keys != nullptr;
-         ++accelerator) {
+    for (const Accelerator& accelerator : ACCELERATORS) {
         guint key = 0;
         GdkModifierType modifiers = static_cast<GdkModifierType>(0);
-        gtk_accelerator_parse(accelerator->keys, &key, &modifiers);
+        gtk_accelerator_parse(accelerator.keys, &key, &modifiers);
         GClosure* closure = g_cclosure_new(
-            G_CALLBACK(OnAcceleratorKey), new AcceleratorBinding{this, accelerator},
+            G_CALLBACK(OnAcceleratorKey), new AcceleratorBinding{this, &accelerator},
             [](gpointer data, GClosure*) { delete static_cast<AcceleratorBinding*>(data); });
         gtk_accel_group_connect(accelerators, key, modifiers, static_cast<GtkAccelFlags>(0),
                                 closure);

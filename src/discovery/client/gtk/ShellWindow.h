@@ -77,8 +77,6 @@ class ShellWindow {
 
     // The context menu's items, in order.
     static const BrowserHost::MenuItem* MenuItems();
-    // The window's keys; the list ends with an entry whose `keys` is nullptr.
-    static const Accelerator* Accelerators();
 
   private:
     void AddActions();
