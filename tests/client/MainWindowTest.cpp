@@ -129,6 +129,32 @@ TEST_F(MainWindowTest, StartPageServedAgainWhileDiscoveringRestartsPollAndTimer)
     EXPECT_TRUE(timers.Running(TIMER_NOT_FOUND));
 }
 
+TEST_F(MainWindowTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLikeRetry) {
+    content.SetString(16, "orvdsc:root");
+    Make(Shipping());
+    Discover();
+    Added("ep_A_0");
+    Take();
+    window->OnNewSearchCommand();
+    EXPECT_EQ(Take(), (Log{"stop timer 1", "stop timer 2", "stop discovery"}));
+    // What the stopped worker had queued ahead of the shell's WMU_NEW_SEARCH is dropped.
+    Added("ep_A_1");
+    WindowMessage removed{WMU_EP_REMOVED, "", "ep_A_0"};
+    window->HandleMessage(removed);
+    EXPECT_EQ(Take(), Log{});
+    WindowMessage marker{WMU_NEW_SEARCH, "", ""};
+    EXPECT_TRUE(window->HandleMessage(marker));
+    EXPECT_EQ(Take(), Log{"navigate orvdsc:root"});
+    // The start page is served: a fresh discovery announces every device, and the new page's
+    // intro goes with the first of them.
+    window->OnRootPageServed();
+    window->HandleTimer(TIMER_READY_POLL);
+    Added("ep_A_2");
+    EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1", "start discovery",
+                           "start timer 2 130000", "stop timer 2", "create ep_A_2 <b>ep_A_2</b>",
+                           "remove intro_txt", "insert ep_A_2 @<none>"}));
+}
+
 TEST_F(MainWindowTest, FailuresShowTheirBoxAndQuit) {
     Make(Shipping());
     window->OnRootPageServed();

@@ -103,6 +103,27 @@ TEST(ShippingContent, StringTableHoldsExactlyTheProgramsEntries) {
         EXPECT_FALSE(store.LoadStringAlloc(absent)) << "string " << absent;
 }
 
+TEST(ShippingContent, AboutTextHasOneLinePerParagraph) {
+    // The About box wraps each paragraph to its own width; a line broken in the text itself
+    // would end raggedly there.
+    ContentStore store(GetProgramContent());
+    const std::string text = Resource(store, "TEXT", "ABOUT");
+    ASSERT_GT(text.size(), 1u);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool paragraph = !lines[i].empty();
+        EXPECT_EQ(paragraph, i % 2 == 0) << "line " << i + 1 << ": paragraphs alternate with "
+                                         << "single empty lines: '" << lines[i] << "'";
+    }
+}
+
 TEST(ShippingContent, SoundIsA308BytePcmTick) {
     ContentStore store(GetProgramContent());
     std::string wave = Resource(store, "WAVE", "1");

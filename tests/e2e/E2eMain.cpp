@@ -12,6 +12,10 @@ FakeDefaultHandler* defaultHandler = nullptr;
 int main(int argc, char** argv) {
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
     g_setenv("GTK_A11Y", "none", TRUE);
+#ifdef ORVDSC_E2E_GDK_SCALE
+    // A window at a multiple of the display's density, as on a high-density screen.
+    g_setenv("GDK_SCALE", ORVDSC_E2E_GDK_SCALE, TRUE);
+#endif
     orvdsc::e2e::FakeDefaultHandler handler;
     orvdsc::e2e::defaultHandler = &handler;
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,10 +3,13 @@
 #include "discovery/client/gtk/InstanceChannel.h"
 #include "discovery/client/gtk/ShellApplication.h"
 
+#include <glib-unix.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,19 +24,22 @@ namespace {
 // A child process whose end is watched on the main loop.
 class Child {
   public:
-    explicit Child(std::vector<std::string> command) {
+    // With `captureErrors`, standard error is kept for Errors(); otherwise it is the test's.
+    explicit Child(std::vector<std::string> command, bool captureErrors = false) {
         std::vector<char*> argv;
         for (std::string& word : command) {
             argv.push_back(word.data());
         }
         argv.push_back(nullptr);
         int out = -1;
+        int err = -1;
         started = g_spawn_async_with_pipes(
             nullptr, argv.data(), nullptr,
             static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr,
-            nullptr, &pid, nullptr, &out, nullptr, nullptr);
+            nullptr, &pid, nullptr, &out, captureErrors ? &err : nullptr, nullptr);
         if (started) {
             output = out;
+            errors = err;
             g_child_watch_add(pid, OnExit, this);
         }
     }
@@ -45,6 +51,24 @@ class Child {
         if (output >= 0) {
             close(output);
         }
+        if (errors >= 0) {
+            close(errors);
+        }
+    }
+    // What the child wrote to standard error so far (without waiting for more: the web
+    // engine's helper processes may hold the pipe open a little longer than the child).
+    std::string Errors() {
+        std::string text;
+        if (errors < 0) {
+            return text;
+        }
+        g_unix_set_fd_nonblocking(errors, TRUE, nullptr);
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(errors, buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        return text;
     }
     // Waits for the first line on the child's stdout.
     std::string ReadLine() {
@@ -72,6 +96,7 @@ class Child {
     }
     GPid pid = 0;
     int output = -1;
+    int errors = -1;
     std::optional<int> status;
 };
 
@@ -171,15 +196,112 @@ std::string FindWindowNamed(const std::string& title) {
 }
 
 TEST(Process, DiscoveryThatCannotStartShowsItsBoxAndEndsWithMinusFour) {
-    Child program({ORVDSC_E2E_BAD_DISCOVERY});
+    // The box's text goes to standard error too, and with it the system's words for the cause
+    // where a system call failed (a buffer too small fails before any).
+    const std::string boxLine = "orvdsc: Failed to Start: The discovery client could not be "
+                                "started due to an operating system error.\n";
+    struct Case {
+        const char* program;
+        std::string cause;
+    } cases[] = {{ORVDSC_E2E_BAD_DISCOVERY, ""},
+                 {ORVDSC_E2E_UNBINDABLE, "orvdsc: discovery could not be started: " +
+                                             std::string(std::strerror(EADDRNOTAVAIL)) + "\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Child program({c.program}, true);
+        ASSERT_TRUE(program.started);
+        std::string box;
+        ASSERT_TRUE(
+            RunUntil([&] { return !(box = FindWindowNamed("Failed to Start")).empty(); }, 15000));
+        EXPECT_TRUE(program.Running()) << "the box holds the program until it is answered";
+        ASSERT_EQ(Shell("xdotool mousemove --window " + box + " 10 10 key Return >/dev/null 2>&1"),
+                  0);
+        ASSERT_TRUE(program.WaitForExit(10000));
+        EXPECT_EQ(program.ExitStatus(), 252);
+        const std::string errors = program.Errors();
+        EXPECT_NE(errors.find(c.cause + boxLine), std::string::npos) << errors;
+        if (c.cause.empty()) {
+            EXPECT_EQ(errors.find("discovery could not be started:"), std::string::npos) << errors;
+        }
+    }
+}
+
+// Runs a program to its end, at most 20 seconds, without the variables named in `unset`; its
+// exit status and what it wrote.
+struct Finished {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Finished RunToEnd(const std::vector<std::string>& command,
+                  const std::vector<const char*>& unset = {}) {
+    std::vector<std::string> words = {"timeout", "20"};
+    words.insert(words.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    gchar** environment = g_get_environ();
+    for (const char* name : unset) {
+        environment = g_environ_unsetenv(environment, name);
+    }
+    Finished result;
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    gint wait = 0;
+    if (g_spawn_sync(nullptr, argv.data(), environment, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                     &err, &wait, nullptr)) {
+        result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+        result.out = out != nullptr ? out : "";
+        result.err = err != nullptr ? err : "";
+    }
+    g_free(out);
+    g_free(err);
+    g_strfreev(environment);
+    return result;
+}
+
+TEST(Process, HelpNamesTheProgramAndNoDisplayEndsWithStatusOne) {
+    const Finished help = RunToEnd({ORVDSC_E2E_CLOSE_PREVIOUS, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')),
+              "Usage: orvdsc-e2e-close-previous [--help] [--version]");
+    const Finished headless = RunToEnd({ORVDSC_E2E_CLOSE_PREVIOUS}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(headless.status, 1);
+    EXPECT_NE(headless.err.find("orvdsc: no display could be opened"), std::string::npos)
+        << headless.err;
+}
+
+// The desktop ties a window to its entry by the X11 class (and, on Wayland, the application
+// id, which GTK takes from the same program name): both parts of WM_CLASS are the entry's name.
+TEST(Process, WindowCarriesTheNameOfItsDesktopEntry) {
+    const std::string id = ORVDSC_E2E_APP_ID;
+    gchar* entry = nullptr;
+    ASSERT_TRUE(g_file_get_contents(ORVDSC_E2E_DESKTOP_FILE, &entry, nullptr, nullptr))
+        << ORVDSC_E2E_DESKTOP_FILE;
+    EXPECT_NE(std::string(entry).find("\nStartupWMClass=" + id + "\n"), std::string::npos);
+    g_free(entry);
+    gchar* base = g_path_get_basename(ORVDSC_E2E_DESKTOP_FILE);
+    EXPECT_EQ(std::string(base), id + ".desktop");
+    g_free(base);
+
+    Child program({ORVDSC_E2E_CLOSE_PREVIOUS});
     ASSERT_TRUE(program.started);
-    std::string box;
-    ASSERT_TRUE(
-        RunUntil([&] { return !(box = FindWindowNamed("Failed to Start")).empty(); }, 15000));
-    EXPECT_TRUE(program.Running()) << "the box holds the program until it is answered";
-    ASSERT_EQ(Shell("xdotool mousemove --window " + box + " 10 10 key Return >/dev/null 2>&1"), 0);
-    ASSERT_TRUE(program.WaitForExit(10000));
-    EXPECT_EQ(program.ExitStatus(), 252);
+    std::string window;
+    ASSERT_TRUE(RunUntil(
+        [&] { return !(window = FindWindowNamed("Embedded Webserver Discovery")).empty(); },
+        15000));
+    gchar* out = nullptr;
+    const std::string command = "xprop -id " + window + " WM_CLASS";
+    ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), &out, nullptr, nullptr, nullptr));
+    EXPECT_EQ(std::string(out != nullptr ? out : ""),
+              "WM_CLASS(STRING) = \"" + id + "\", \"" + id + "\"\n");
+    g_free(out);
+    InstanceChannel channel(ShellApplication::CLASS_NAME);
+    EXPECT_EQ(channel.ClosePrevious(5000), InstanceChannel::Answer::Ended);
+    ASSERT_TRUE(program.WaitForExit(5000));
 }
 
 // The shipping executable with its shipping defaults (multicast on the default interface),

@@ -71,3 +71,20 @@ check_man_page() {
   fi
   rm -f "$err"
 }
+
+# The packages this configuration makes: orvdsc, and orvdsc-tools with the template compiler.
+expected_packages() {
+  echo orvdsc
+  has_tool orvdsc-tmplc && echo orvdsc-tools
+  return 0
+}
+
+# The file of package $1 that build-deb made in ORVDSC_DEB_DIR, or nothing.
+deb_of() {
+  find "$ORVDSC_DEB_DIR" -maxdepth 1 -name "${1}_*.deb" | head -n 1
+}
+
+# The package that holds the binary $1.
+package_of_tool() {
+  if [[ $1 == orvdsc-tmplc ]]; then echo orvdsc-tools; else echo orvdsc; fi
+}

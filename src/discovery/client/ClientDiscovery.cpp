@@ -3,6 +3,9 @@
 #include "discovery/client/ClientDiscoverer.h"
 #include "discovery/client/ContentStore.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace orvdsc {
@@ -25,7 +28,15 @@ bool ClientDiscovery::InitSockets() {
 }
 
 bool ClientDiscovery::StartDiscovery() {
-    return orvdsc::StartDiscovery(environment);
+    errno = 0;
+    if (orvdsc::StartDiscovery(environment))
+        return true;
+    // The window's box only says that the system refused; its own words for the cause go to
+    // standard error, where the socket call that failed left them.
+    const int error = errno;
+    if (error != 0)
+        std::fprintf(stderr, "orvdsc: discovery could not be started: %s\n", std::strerror(error));
+    return false;
 }
 
 void ClientDiscovery::StopDiscovery() {

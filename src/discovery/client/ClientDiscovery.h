@@ -22,6 +22,8 @@ class ClientDiscovery : public DiscoveryControl, private DiscovererFactory {
     // The one-time preparation of sockets on the main thread; false ends start-up.
     bool InitSockets();
 
+    // On failure, the system's text for the error of the failed call (if any) is written to
+    // standard error.
     bool StartDiscovery() override;
     void StopDiscovery() override;
 

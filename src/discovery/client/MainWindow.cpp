@@ -16,7 +16,8 @@ constexpr uint32_t READY_POLL_MS = 100;
 } // namespace
 
 MainWindow::MainWindow(ShellSettings initialSettings, MainWindowServices windowServices)
-    : settings(std::move(initialSettings)), services(windowServices) {}
+    : settings(std::move(initialSettings)), introAtStart(settings.introElementId),
+      services(windowServices) {}
 
 void MainWindow::OnCreated() {
     services.timers.StartTimer(TIMER_SOUND_QUIET, settings.quietPeriod);
@@ -97,6 +98,9 @@ bool MainWindow::HandleMessage(WindowMessage& message) {
     case WMU_EP_ADDED:
         OnEndpointAdded(taken.wParam, taken.lParam);
         return true;
+    case WMU_NEW_SEARCH:
+        OnNewSearchQueued();
+        return true;
     default:
         message = std::move(taken);
         return false;
@@ -154,6 +158,21 @@ void MainWindow::OnAboutCommand() {
     std::optional<std::string> text = services.content.LoadResourceText("TEXT", "ABOUT");
     if (text)
         services.about.ShowAbout(*text);
+}
+
+void MainWindow::OnNewSearchCommand() {
+    // A poll still running would start discovery for the old page, whose endpoints are dropped.
+    services.timers.StopTimer(TIMER_READY_POLL);
+    services.timers.StopTimer(TIMER_NOT_FOUND);
+    services.discovery.StopDiscovery();
+    notFoundShown = true;
+    settings.introElementId = introAtStart;
+}
+
+void MainWindow::OnNewSearchQueued() {
+    std::optional<std::string> start = services.content.LoadStringAlloc(IDS_START_URL);
+    if (start)
+        services.page.NavigateTo(*start);
 }
 
 void MainWindow::OnDestroy() {

@@ -5,6 +5,7 @@
 #include "discovery/client/WindowMessages.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orvdsc {
@@ -36,6 +37,11 @@ struct MainWindowServices {
 
 // The about and licence text shown by the About command: resource TEXT ABOUT.
 constexpr uint32_t IDM_ABOUT = 2221;
+
+// Posted by the shell to the window after OnNewSearchCommand; its arrival loads the start page.
+// Apart from the four messages of the engine and the browser host, so that those stay as they
+// are numbered on every platform.
+constexpr uint32_t WMU_NEW_SEARCH = WM_USER + 16;
 
 // The main window's behaviour without the window: its private messages, its three timers, the
 // discovery sound's pacing and the About command. The shell forwards the window's events to
@@ -71,6 +77,14 @@ class MainWindow : public RootPageListener {
     // Command IDM_ABOUT: shows the About box when the text resource exists.
     void OnAboutCommand();
 
+    // Command "new search": the search starts over, from whatever the page shows, as the
+    // not-found page's Retry link starts it. The waits stop and so does discovery, so that every
+    // device is announced anew; endpoint messages change nothing from now on, since those that
+    // the stopped worker still has queued belong to the old page. The shell then posts
+    // WMU_NEW_SEARCH behind them: its arrival loads the start page (string 16), whose serving
+    // starts the poll and discovery again, and whose intro element goes with its first endpoint.
+    void OnNewSearchCommand();
+
     // The window is being destroyed: the message loop ends with exit code 0.
     void OnDestroy();
 
@@ -86,9 +100,13 @@ class MainWindow : public RootPageListener {
     void OnReadyPollTick();
     void OnNotFoundTick();
     void OnSoundQuietTick();
+    void OnNewSearchQueued();
 
     ShellSettings settings;
+    // The intro element's id as the settings gave it: a new search's start page has it again.
+    std::optional<std::string> introAtStart;
     MainWindowServices services;
+    // The not-found page or a new search was requested: endpoint messages change nothing.
     bool notFoundShown = false;
     bool soundArmed = false;
     uint64_t nextSoundTime = 0;

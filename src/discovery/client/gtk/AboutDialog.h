@@ -7,10 +7,12 @@ typedef struct _GtkWindow GtkWindow;
 
 namespace orvdsc {
 
-// The About box: "About this Program", modal over the main window, the program's about and
-// licence text read-only in a scrolled view, and one OK button, which is the default. It
-// closes only through OK (the button, or Enter): Escape and the close box leave it open.
-// Showing it while it is open brings it to the front.
+// The About box, "About this Program", modal over the main window and laid out as a desktop's
+// About box: the program's icon, its name (the main window's title) and version, and beneath
+// them the about and licence text, read-only in a scrolled view that wraps each paragraph at
+// word boundaries to the box's width. One OK button, the default. The box closes only through
+// OK (the button, or Enter): Escape and the close box leave it open. Showing it while it is
+// open brings it to the front.
 class AboutDialog : public AboutPresenter {
   public:
     explicit AboutDialog(GtkWindow* owner);
@@ -18,6 +20,7 @@ class AboutDialog : public AboutPresenter {
     AboutDialog(const AboutDialog&) = delete;
     AboutDialog& operator=(const AboutDialog&) = delete;
 
+    // `text`: paragraphs of one line each, separated by empty lines.
     void ShowAbout(const std::string& text) override;
 
     // The open box, or nullptr (for tests).
@@ -28,6 +31,8 @@ class AboutDialog : public AboutPresenter {
     void OnGone();
 
   private:
+    GtkWidget* MakeHeading() const;
+
     GtkWindow* owner;
     GtkWidget* dialog = nullptr;
 };

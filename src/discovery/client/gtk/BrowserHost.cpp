@@ -2,6 +2,7 @@
 
 #include "discovery/client/LinkPolicy.h"
 #include "discovery/client/gtk/SchemeBridge.h"
+#include "discovery/client/gtk/UserStyle.h"
 
 #include <webkit2/webkit2.h>
 
@@ -44,6 +45,7 @@ BrowserHost::BrowserHost(SchemeBridge& scheme, GActionGroup* menuActions, const 
     g_object_set(settings, "enable-javascript-markup", FALSE, "enable-developer-extras", FALSE,
                  "enable-back-forward-navigation-gestures", FALSE, "enable-page-cache", FALSE,
                  "javascript-can-open-windows-automatically", FALSE, nullptr);
+    AddUserStyle(webkit_web_view_get_user_content_manager(view));
     g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <gst/gst.h>
+#include <gtk/gtk.h>
 
 namespace orvdsc {
 
@@ -13,6 +14,18 @@ void SetPlaying(GstElement* element, gpointer) {
 
 void SetNull(GstElement* element, gpointer) {
     gst_element_set_state(element, GST_STATE_NULL);
+}
+
+// The desktop's switch for event sounds, read at each sound so that a change applies at once.
+// Without a display there is no desktop setting, and nothing keeps the sound back.
+bool EventSoundsEnabled() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) {
+        return true;
+    }
+    gboolean enabled = TRUE;
+    g_object_get(settings, "gtk-enable-event-sounds", &enabled, nullptr);
+    return enabled != FALSE;
 }
 
 } // namespace
@@ -65,7 +78,7 @@ void GstSoundPlayer::PlayWave(const unsigned char* bytes, std::size_t size) {
 }
 
 bool GstSoundPlayer::Play(const unsigned char* bytes, std::size_t size) {
-    if (pipeline != nullptr || bytes == nullptr || size == 0) {
+    if (pipeline != nullptr || bytes == nullptr || size == 0 || !EventSoundsEnabled()) {
         return false;
     }
     pipeline = BuildPipeline(bytes, size);

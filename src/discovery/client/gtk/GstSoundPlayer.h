@@ -15,8 +15,9 @@ namespace orvdsc {
 //   giostreamsrc ! wavparse ! audioconvert ! audioresample ! <sink>
 // Play() never blocks the caller (state changes run on GStreamer's own threads) and never
 // queues: while a sound is still playing, a new request is dropped, and any error (no audio
-// device, a damaged image, a missing plugin) ends that sound silently. Main thread only; the
-// bus is watched on the thread-default main context.
+// device, a damaged image, a missing plugin) ends that sound silently. A desktop whose event
+// sounds are switched off (GtkSettings "gtk-enable-event-sounds") hears nothing: the request is
+// dropped. Main thread only; the bus is watched on the thread-default main context.
 class GstSoundPlayer : public SoundPlayer {
   public:
     // `sinkName` is the GStreamer element that outputs the sound ("autoaudiosink" in the
@@ -29,8 +30,8 @@ class GstSoundPlayer : public SoundPlayer {
     // Starts the sound; the bytes are read where they lie and must stay valid until it ends.
     void PlayWave(const unsigned char* bytes, std::size_t size) override;
 
-    // PlayWave that says whether the sound was started or dropped (busy, nothing to play, no
-    // pipeline).
+    // PlayWave that says whether the sound was started or dropped (busy, nothing to play, event
+    // sounds off, no pipeline).
     bool Play(const unsigned char* bytes, std::size_t size);
 
     bool IsPlaying() const { return pipeline != nullptr; }

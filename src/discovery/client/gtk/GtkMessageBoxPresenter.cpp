@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace orvdsc {
@@ -15,6 +17,11 @@ constexpr int IDOK = 1;
 
 int GtkMessageBoxPresenter::ShowMessageBox(bool owned, const std::string& text,
                                            const std::string& caption, uint32_t boxType) {
+    // The box says why the program cannot go on; the same words go to standard error on one
+    // line, for a session's log and for a user who started the program from a terminal.
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::fprintf(stderr, "orvdsc: %s: %s\n", caption.c_str(), line.c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
         return 0;
     }

@@ -9,6 +9,8 @@ namespace orvdsc {
 // Message boxes as modal GtkMessageDialogs. A box owned by the main window is transient for it;
 // one without owner (start-up failures before the window exists) stands alone. The call
 // returns when the box is closed, with 1 (the OK button's id) or 0 when no box was shown.
+// Each box's caption and text also go to standard error, as one line, also when no box can be
+// shown.
 class GtkMessageBoxPresenter : public MessageBoxPresenter {
   public:
     // Sets the window that owned boxes belong to (nullptr: none yet).

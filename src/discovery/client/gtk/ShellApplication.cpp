@@ -52,11 +52,16 @@ ShellApplication::~ShellApplication() {
 }
 
 bool ShellApplication::Start(int* argc, char*** argv, int showCommand) {
+    // The window belongs to its desktop entry: GTK takes the Wayland application id and the X11
+    // class from these names (the class only after its own start-up, which resets it), and
+    // docks match them against the entry's file name.
+    g_set_prgname(ORVDSC_APP_ID);
     if (!gtk_init_check(argc, argv)) {
         // Without a display there is no window and no box to show it in.
         noDisplay = true;
         return false;
     }
+    gdk_set_program_class(ORVDSC_APP_ID);
     if (!CheckEngineVersion() || !ApplyInstancePolicy(showCommand) ||
         !LoadSettings(content, settings) || !CreateMainWindow() || !discovery.InitSockets()) {
         return false;
@@ -139,6 +144,14 @@ bool ShellApplication::CreateMainWindow() {
     handlers.about = [this] {
         if (logic) {
             logic->OnAboutCommand();
+        }
+    };
+    handlers.newSearch = [this] {
+        if (logic) {
+            logic->OnNewSearchCommand();
+            // Queued behind every message of the stopped worker, which are dropped before it.
+            WindowMessage search{WMU_NEW_SEARCH, {}, {}};
+            poster.Post(search);
         }
     };
     handlers.destroyed = [this] {

@@ -29,6 +29,16 @@ const Command COMMANDS[] = {
     {"print", &ShellWindow::Print},
     {"print-preview", &ShellWindow::PrintPreview},
     {"about", &ShellWindow::About},
+    {"close", &ShellWindow::RequestClose},
+    {"new-search", &ShellWindow::NewSearch},
+};
+
+// In the find bar's entry, copy and select all belong to the entry's own text.
+const ShellWindow::Accelerator ACCELERATORS[] = {
+    {"<Control>c", "copy", true},   {"<Control>a", "select-all", true},
+    {"<Control>f", "find", false},  {"<Control>p", "print", false},
+    {"<Control>q", "close", false}, {"<Control>w", "close", false},
+    {"F5", "new-search", false},
 };
 
 struct ActionBinding {
@@ -41,8 +51,14 @@ void OnAction(GSimpleAction*, GVariant*, gpointer data) {
     (binding->window->*binding->run)();
 }
 
-gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
-    return static_cast<ShellWindow*>(data)->OnKey(event->keyval, event->state) ? TRUE : FALSE;
+struct AcceleratorBinding {
+    ShellWindow* window;
+    const ShellWindow::Accelerator* accelerator;
+};
+
+gboolean OnAcceleratorKey(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
+    const auto* binding = static_cast<AcceleratorBinding*>(data);
+    return binding->window->OnAccelerator(*binding->accelerator) ? TRUE : FALSE;
 }
 
 void OnWindowDestroy(GtkWidget*, gpointer data) {
@@ -68,6 +84,9 @@ ShellWindow::ShellWindow(const std::string& title, GdkPixbuf* icon, SchemeBridge
     actions = g_simple_action_group_new();
     AddActions();
     gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(actions));
+    accelerators = gtk_accel_group_new();
+    AddAccelerators();
+    gtk_window_add_accel_group(window, accelerators);
 
     browser = std::make_unique<BrowserHost>(scheme, G_ACTION_GROUP(actions), MENU,
                                             [this](std::string url) {
@@ -84,7 +103,6 @@ ShellWindow::ShellWindow(const std::string& title, GdkPixbuf* icon, SchemeBridge
     gtk_container_add(GTK_CONTAINER(window), column);
     gtk_widget_show_all(column);
 
-    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroy), this);
 }
 
@@ -99,6 +117,7 @@ ShellWindow::~ShellWindow() {
     finder.reset();
     browser.reset();
     g_object_unref(window);
+    g_object_unref(accelerators);
     g_object_unref(actions);
 }
 
@@ -111,6 +130,19 @@ void ShellWindow::AddActions() {
             static_cast<GConnectFlags>(0));
         g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(action));
         g_object_unref(action);
+    }
+}
+
+void ShellWindow::AddAccelerators() {
+    for (const Accelerator& accelerator : ACCELERATORS) {
+        guint key = 0;
+        GdkModifierType modifiers = static_cast<GdkModifierType>(0);
+        gtk_accelerator_parse(accelerator.keys, &key, &modifiers);
+        GClosure* closure = g_cclosure_new(
+            G_CALLBACK(OnAcceleratorKey), new AcceleratorBinding{this, &accelerator},
+            [](gpointer data, GClosure*) { delete static_cast<AcceleratorBinding*>(data); });
+        gtk_accel_group_connect(accelerators, key, modifiers, static_cast<GtkAccelFlags>(0),
+                                closure);
     }
 }
 
@@ -157,36 +189,19 @@ void ShellWindow::About() {
     }
 }
 
-bool ShellWindow::OnKey(unsigned keyval, unsigned modifiers) {
-    const unsigned mask = gtk_accelerator_get_default_mod_mask();
-    if ((modifiers & mask) != GDK_CONTROL_MASK) {
-        return false;
+void ShellWindow::NewSearch() {
+    if (handlers.newSearch) {
+        handlers.newSearch();
     }
-    // In the find bar's entry, copy and select all belong to the entry's own text.
+}
+
+bool ShellWindow::OnAccelerator(const Accelerator& accelerator) {
     GtkWidget* focus = gtk_window_get_focus(window);
-    const bool inEntry = focus != nullptr && GTK_IS_EDITABLE(focus);
-    switch (gdk_keyval_to_lower(keyval)) {
-    case GDK_KEY_c:
-        if (inEntry) {
-            return false;
-        }
-        Copy();
-        return true;
-    case GDK_KEY_a:
-        if (inEntry) {
-            return false;
-        }
-        SelectAll();
-        return true;
-    case GDK_KEY_f:
-        Find();
-        return true;
-    case GDK_KEY_p:
-        Print();
-        return true;
-    default:
+    if (accelerator.entryFirst && focus != nullptr && GTK_IS_EDITABLE(focus)) {
         return false;
     }
+    g_action_group_activate_action(G_ACTION_GROUP(actions), accelerator.action, nullptr);
+    return true;
 }
 
 void ShellWindow::OnDestroy() {

@@ -4,6 +4,8 @@
 
 #include "Version.h"
 
+#include <glib.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,11 +15,13 @@
 // are left to GTK, which takes its own and ignores the rest.
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        gchar* name = g_path_get_basename(argv[0]);
         std::printf("Usage: %s [--help] [--version]\n"
                     "Shows the devices on the local network that carry an embedded web server;\n"
                     "a click on a device opens its pages in the default web browser.\n"
                     "GTK's standard options are accepted.\n",
-                    argv[0]);
+                    name);
+        g_free(name);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
