@@ -256,6 +256,7 @@ TEST(Process, UnsafeOrMissingRuntimeDirectoryFallsBackAndThePolicyHolds) {
             ASSERT_TRUE(first.WaitForExit(5000));
             EXPECT_EQ(first.ExitStatus(), 0);
             EXPECT_FALSE(IsSocket(channel.SocketPath())) << "the first instance removes it";
+            unlink((channel.SocketPath() + ".lock").c_str());
         }
         if (squatter) {
             kill(squatter->Pid(), SIGTERM);

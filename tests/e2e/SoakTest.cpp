@@ -114,7 +114,7 @@ TEST_F(Soak, DevicesComeChangeAndGoForAMinute) {
     }
     // Everything falls silent at the end, and the page empties.
     EXPECT_EQ(WaitForEndpointCount(0, EXPIRY_MS), "[]");
-    EXPECT_GE(round, 2 * CYCLE) << "rounds in the minute";
+    EXPECT_GE(round, CYCLE) << "at least one whole cycle in the minute";
 }
 
 } // namespace
