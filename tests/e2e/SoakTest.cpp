@@ -61,6 +61,29 @@ DeviceList RoundDevices(int round, std::vector<std::string>& descriptions) {
     return devices;
 }
 
+// Waits until `script` evaluates to `expected` on the page, looking four times a second rather
+// than as often as the page answers: the soak runs beside other tests and should cost little.
+std::string WaitForPage(WebKitWebView* view, const std::string& script, const std::string& expected,
+                        int timeoutMs) {
+    constexpr gint64 PACE_US = 250 * 1000;
+    std::string last = "<no answer>";
+    gint64 next = 0;
+    RunUntil(
+        [&] {
+            if (g_get_monotonic_time() < next) {
+                return false;
+            }
+            next = g_get_monotonic_time() + PACE_US;
+            last = Evaluate(view, script).value_or("<no answer>");
+            return last == expected;
+        },
+        timeoutMs);
+    return last;
+}
+
+constexpr char ENDPOINT_COUNT[] =
+    "String(document.querySelectorAll('body > div[id^=\"ep_\"]').length)";
+
 // True when the page shows each of `descriptions` and no more endpoints than devices exist.
 std::string ShowsAll(const std::vector<std::string>& descriptions) {
     std::string list;
@@ -98,14 +121,15 @@ TEST_F(Soak, DevicesComeChangeAndGoForAMinute) {
         std::vector<std::string> descriptions;
         DeviceList answering = RoundDevices(round, descriptions);
         if (answering.empty()) {
-            ASSERT_EQ(WaitForEndpointCount(0, EXPIRY_MS), "[]") << "round " << round;
+            ASSERT_EQ(WaitForPage(View(), ENDPOINT_COUNT, "0", EXPIRY_MS), "0")
+                << "round " << round;
             continue;
         }
         LoopbackDevices devices(std::move(answering), SOAK_QUERY_PORT, {"bind:127.0.0.1"},
                                 SOAK_RESPONSE_PORT);
         ASSERT_EQ(devices.Start(), 0) << "round " << round;
         const std::string showsAll = ShowsAll(descriptions);
-        ASSERT_EQ(WaitForValue(View(), showsAll, "true", ROUND_MS), "true") << "round " << round;
+        ASSERT_EQ(WaitForPage(View(), showsAll, "true", ROUND_MS), "true") << "round " << round;
         if (round % CYCLE == 1) {
             // Left alone: the scenario is a stretch of time, not a wait for something.
             RunFor(IDLE_MS);
@@ -113,7 +137,7 @@ TEST_F(Soak, DevicesComeChangeAndGoForAMinute) {
         }
     }
     // Everything falls silent at the end, and the page empties.
-    EXPECT_EQ(WaitForEndpointCount(0, EXPIRY_MS), "[]");
+    EXPECT_EQ(WaitForPage(View(), ENDPOINT_COUNT, "0", EXPIRY_MS), "0");
     EXPECT_GE(round, CYCLE) << "at least one whole cycle in the minute";
 }
 
