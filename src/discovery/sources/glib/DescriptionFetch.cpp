@@ -33,6 +33,8 @@ namespace {
 
 using StateRef = std::shared_ptr<DescriptionFetch::State>;
 
+constexpr gsize READ_PIECE = 16384;
+
 void ReadMore(const StateRef& state);
 
 void OnRead(GObject* stream, GAsyncResult* result, gpointer data) {
@@ -67,8 +69,9 @@ void OnRead(GObject* stream, GAsyncResult* result, gpointer data) {
 }
 
 void ReadMore(const StateRef& state) {
-    gsize want = std::min<gsize>(16384, state->maxBytes + 1 - state->body.size());
-    g_input_stream_read_bytes_async(state->stream.get(), want, G_PRIORITY_DEFAULT,
+    // Always a whole piece: the chunked decoder cannot serve reads shorter than its own framing,
+    // and the body is checked against the bound after each piece.
+    g_input_stream_read_bytes_async(state->stream.get(), READ_PIECE, G_PRIORITY_DEFAULT,
                                     state->cancellable.get(), OnRead, new StateRef(state));
 }
 
