@@ -6,6 +6,7 @@
 #include <avahi-glib/glib-watch.h>
 #include <net/if.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -241,10 +242,13 @@ struct DnsSdSource::Impl {
         record.descr = BoundedText(name != nullptr ? name : "", options.limits.maxField);
         record.interfaceName = BoundedText(InterfaceName(interface), options.limits.maxField);
 
+        // The library hands the TXT strings over last first: turn them back into the service's
+        // order, in which the first of two equal keys counts.
         std::vector<std::string_view> strings;
         for (AvahiStringList* item = txt; item != nullptr; item = avahi_string_list_get_next(item))
             strings.emplace_back(reinterpret_cast<const char*>(avahi_string_list_get_text(item)),
                                  avahi_string_list_get_size(item));
+        std::reverse(strings.begin(), strings.end());
         record.attributes.reset(TxtAttributes(strings, options.limits, counters.attributesCut));
 
         UrlVerdict verdict = UrlVerdict::Ok;
