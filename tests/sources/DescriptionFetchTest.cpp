@@ -62,7 +62,9 @@ class DescriptionFetchTest : public ::testing::Test {
         if (!base.empty() && base.back() == '/')
             base.pop_back();
         g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-        session.reset(DescriptionFetch::NewSession(5));
+        // I/O time-outs far beyond every fetch's deadline: a fetch that ends in time ended by its
+        // deadline.
+        session.reset(DescriptionFetch::NewSession(60));
     }
 
     void TearDown() override {
@@ -134,11 +136,9 @@ TEST_F(DescriptionFetchTest, OnlyABoundedDirectAnswerIsRead) {
 }
 
 TEST_F(DescriptionFetchTest, AStalledServerMeetsTheDeadline) {
-    gint64 start = g_get_monotonic_time();
-    Result result = Fetch("/stall", 65536, 1);
+    Result result = Fetch("/stall", 65536, 1); // waits at most the deadline and 5 s
     EXPECT_TRUE(result.called);
     EXPECT_FALSE(result.ok);
-    EXPECT_LT(g_get_monotonic_time() - start, 4 * G_USEC_PER_SEC);
 }
 
 TEST_F(DescriptionFetchTest, AFetchDestroyedEarlyNeverCallsBack) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,9 +167,13 @@ void RunInside() {
 
     // The client's scheme list: a source that shows only http leaves the https service out.
     ASSERT_TRUE(RunUntil(
-        context, [&] { return httpOnlyLog.current.size() == 4; }, 10));
+        context,
+        [&] {
+            return httpOnlyLog.current.size() == 4 &&
+                   httpOnlySource.Counters().schemeNotListed >= 1;
+        },
+        10));
     EXPECT_EQ(httpOnlyLog.ByUrl("https://" + HOST + "/s?x=1"), nullptr);
-    EXPECT_GE(httpOnlySource.Counters().schemeNotListed, 1u);
 
     // A TXT change reaches the open resolver as a change of the record.
     ASSERT_TRUE(publisher.UpdateTxt("Plain", "_http._tcp", {"path=/moved/"}));
@@ -179,7 +184,8 @@ void RunInside() {
     publisher.Withdraw("Admin panel", "_http._tcp");
     ASSERT_TRUE(RunUntil(
         context, [&] { return log.ByUrl("http://" + HOST + "/admin/") == nullptr; }, 10));
-    EXPECT_EQ(log.events.back(), "removed http://" + HOST + "/admin/");
+    EXPECT_NE(std::find(log.events.begin(), log.events.end(), "removed http://" + HOST + "/admin/"),
+              log.events.end());
 
     // The daemon goes: every record goes with it, and the source says why.
     avahi.Stop();

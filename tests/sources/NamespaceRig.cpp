@@ -51,8 +51,8 @@ NamespaceRun RunInPrivateNamespace(const std::string& filter) {
         "ip link set d0 multicast on up && ip addr add " +
         std::string(DEVICE_ADDRESS) +
         "/24 dev d0 && ip route add 224.0.0.0/4 dev d0 && mount -t tmpfs tmpfs /run && "
-        "mkdir -p /run/avahi-daemon && services=$(mktemp -d) && "
-        "mount --bind \"$services\" /etc/avahi/services && " +
+        "mkdir -p /run/avahi-daemon /run/orvdsc-services && "
+        "mount --bind /run/orvdsc-services /etc/avahi/services && " +
         CHILD_MARK + "=1 exec \"$0\" --gtest_brief=1 --gtest_filter='" + filter + "'";
     // The script goes through the environment, so that it needs no quoting of its own.
     g_setenv("ORVDSC_SOURCES_NETNS_SETUP", setup.c_str(), TRUE);

@@ -94,7 +94,9 @@ void RunInside() {
                                            "    <presentationURL>/huge/</presentationURL>\n"));
 
         RecordLog log;
-        SsdpSource source(context, log);
+        SsdpOptions options;
+        options.interfaces = {"d0"}; // no context on loopback: every count below is d0's own
+        SsdpSource source(context, log, options);
         source.Start();
 
         GError* error = nullptr;
@@ -138,6 +140,7 @@ void RunInside() {
         const ServiceRecord* relative = log.ByDescr("Relative");
         EXPECT_EQ(RecordLog::Url(*relative), base + "/admin/?a=%22b%22%3C");
         EXPECT_EQ(log.ByDescr("Away"), nullptr);
+        EXPECT_EQ(source.Counters().foreignHost, 1u);
         EXPECT_EQ(log.ByDescr("Bare"), nullptr);
 
         // A raw announcement with a short max-age is found and expires without a byebye; one
