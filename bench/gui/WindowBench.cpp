@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // The window over the loopback content (queries to 127.0.0.1:41176 every second), devices
 // answering from a responder on loopback. Run under xvfb-run; each figure is wall-clock time
@@ -57,6 +58,10 @@ double ChildrenResidentMiB() {
         std::ifstream stat(std::string("/proc/") + name + "/stat");
         std::string pid, comm, state, ppid;
         if (stat >> pid >> comm >> state >> ppid && ppid == parent) {
+            if (g_getenv("BENCH_TRACE"))
+                std::fprintf(stderr, "child %s %s %s %.1f\n", pid.c_str(), comm.c_str(),
+                             state.c_str(),
+                             ResidentMiB((std::string("/proc/") + name + "/status").c_str()));
             total += ResidentMiB((std::string("/proc/") + name + "/status").c_str());
         }
     }
@@ -225,6 +230,155 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
     state.counters["ui_rss_MiB"] = rss;
     state.counters["web_rss_MiB"] = web;
 }
+// Posts WMU_EP_ADDED (or, with `remove`, WMU_EP_REMOVED) for `ids` from a worker thread, all
+// at once, as a discovery worker that finds a crowd would.
+void PostBurst(ShellApplication& app, const std::vector<std::string>& ids, bool remove) {
+    std::thread worker([&] {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            WindowMessage message =
+                remove ? WindowMessage{WMU_EP_REMOVED, {}, ids[i]}
+                       : WindowMessage{WMU_EP_ADDED, ids[i], Fragment(static_cast<int>(i))};
+            app.Poster().Post(message);
+        }
+    });
+    worker.join();
+}
+
+// Runs the main loop until the page operations report `target` changes answered by the web
+// process (they are then in the page's DOM); false after 60 s.
+bool WaitForChangesDone(ShellApplication& app, std::size_t target) {
+    return RunUntil([&] { return app.Page()->ChangesDone() >= target; }, 60000);
+}
+
+std::vector<std::string> BurstIds(const std::string& tag, int count) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i) {
+        ids.push_back("ep_" + tag + "_" + std::to_string(i));
+    }
+    return ids;
+}
+
+// Devices added and then removed in bursts of `count`, as a worker posts them all at once: the
+// time until the page holds them all and until it holds none again (each until the web
+// process has answered the last change), per device, the longest main-loop stall over both,
+// and the web engine's memory with all of them shown.
+void BM_DevicesAddedThenRemoved(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double stall = 0;
+    double web = 0;
+    double webBefore = 0;
+    double addMs = 0;
+    double removeMs = 0;
+    int round = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ShellApplication> app = StartWindowAndDiscovery();
+        if (!app) {
+            state.SkipWithError("the window did not start");
+            return;
+        }
+        RunFor(300);
+        webBefore = std::max(webBefore, ChildrenResidentMiB());
+        WebKitWebView* view = app->Window()->View();
+        const std::vector<std::string> ids = BurstIds("R" + std::to_string(round), count);
+        // The first insertion also removes the start page's intro element: one change more.
+        const std::size_t base = app->Page()->ChangesDone() + 1;
+        StallProbe probe;
+        const gint64 start = g_get_monotonic_time();
+        PostBurst(*app, ids, false);
+        if (!WaitForChangesDone(*app, base + ids.size())) {
+            state.SkipWithError("not all elements arrived within 60 s");
+            return;
+        }
+        const gint64 added = g_get_monotonic_time();
+        const double addStall = probe.LongestMs();
+        if (EndpointCount(view) != count) {
+            state.SkipWithError("the page does not hold every element");
+            return;
+        }
+        web = std::max(web, ChildrenResidentMiB());
+        StallProbe removeProbe;
+        const gint64 removeStart = g_get_monotonic_time();
+        PostBurst(*app, ids, true);
+        if (!WaitForChangesDone(*app, base + 2 * ids.size())) {
+            state.SkipWithError("not all elements went within 60 s");
+            return;
+        }
+        const gint64 removed = g_get_monotonic_time();
+        if (EndpointCount(view) != 0) {
+            state.SkipWithError("the page still holds elements");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(added - start + removed - removeStart) / 1e6);
+        addMs += static_cast<double>(added - start) / 1000.0;
+        removeMs += static_cast<double>(removed - removeStart) / 1000.0;
+        stall = std::max({stall, addStall, removeProbe.LongestMs()});
+        ++round;
+        app.reset();
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["add_ms"] = addMs / rounds;
+    state.counters["remove_ms"] = removeMs / rounds;
+    state.counters["us_per_device"] = (addMs + removeMs) * 1000.0 / rounds / count;
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["web_rss_MiB"] = web;
+    state.counters["web_rss_start_MiB"] = webBefore;
+}
+BENCHMARK(BM_DevicesAddedThenRemoved)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The cost of one device on a page that already shows `count` devices: bursts of 100 devices
+// added and removed again, each until the web process has answered; per device of the burst.
+// A cost that grew with the page would show here.
+void BM_DeviceCostAtPageSize(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    constexpr int BURST = 100;
+    std::unique_ptr<ShellApplication> app = StartWindowAndDiscovery();
+    if (!app) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    RunFor(300);
+    const std::vector<std::string> page = BurstIds("P", count);
+    std::size_t done = app->Page()->ChangesDone() + 1 + page.size();
+    PostBurst(*app, page, false);
+    if (!WaitForChangesDone(*app, done) || EndpointCount(app->Window()->View()) != count) {
+        state.SkipWithError("the page was not filled within 60 s");
+        return;
+    }
+    RunFor(300);
+    int round = 0;
+    double totalMicros = 0;
+    for (auto _ : state) {
+        const std::vector<std::string> burst = BurstIds("B" + std::to_string(round++), BURST);
+        const gint64 start = g_get_monotonic_time();
+        PostBurst(*app, burst, false);
+        done += burst.size();
+        const bool added = WaitForChangesDone(*app, done);
+        PostBurst(*app, burst, true);
+        done += burst.size();
+        if (!added || !WaitForChangesDone(*app, done)) {
+            state.SkipWithError("a burst did not finish within 60 s");
+            return;
+        }
+        const auto micros = static_cast<double>(g_get_monotonic_time() - start);
+        totalMicros += micros;
+        state.SetIterationTime(micros / 1e6);
+    }
+    state.counters["us_per_device"] = totalMicros / static_cast<double>(state.iterations() * BURST);
+}
+BENCHMARK(BM_DeviceCostAtPageSize)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ThousandEndpointMessages)
     ->Arg(1000)
     ->UseManualTime()
