@@ -24,29 +24,41 @@ const char* SkipNonSpace(const char* text) {
     return text;
 }
 
+namespace {
+
+// The entity that stands for `c` in HTML text, or NULL when `c` stays as it is.
+const char* EntityFor(char c) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 char* HtmlEscape(const char* text) {
-    // Six bytes per input byte is the longest replacement ("&quot;"), reserved once.
-    auto* escaped = static_cast<char*>(MemAlloc(6 * std::strlen(text) + 1));
+    // Measured first and allocated once at the exact size.
+    std::size_t length = 0;
+    for (const char* in = text; *in != '\0'; ++in) {
+        const char* entity = EntityFor(*in);
+        length += entity != nullptr ? std::strlen(entity) : 1;
+    }
+    auto* escaped = static_cast<char*>(MemAlloc(length + 1));
     if (escaped == nullptr) {
         return nullptr;
     }
     char* out = escaped;
     for (const char* in = text; *in != '\0'; ++in) {
-        const char* entity = nullptr;
-        switch (*in) {
-        case '&':
-            entity = "&amp;";
-            break;
-        case '<':
-            entity = "&lt;";
-            break;
-        case '>':
-            entity = "&gt;";
-            break;
-        case '"':
-            entity = "&quot;";
-            break;
-        default:
+        const char* entity = EntityFor(*in);
+        if (entity == nullptr) {
             *out++ = *in;
             continue;
         }
@@ -55,7 +67,11 @@ char* HtmlEscape(const char* text) {
         out += entityLength;
     }
     *out = '\0';
-    return static_cast<char*>(ReallocOrFree(escaped, static_cast<std::size_t>(out - escaped) + 1));
+    return escaped;
+}
+
+bool HtmlEscapeChanges(const char* text) {
+    return std::strpbrk(text, "&<>\"") != nullptr;
 }
 
 } // namespace orvdsc

@@ -29,15 +29,48 @@ char EscapedByte(char first, char second) {
     return static_cast<char>(std::strtoul(digits, nullptr, 16) & 0xFF);
 }
 
-// Shrinks a finished string to its exact size; NULL (block released) when that fails.
-char* ShrinkToFit(char* text) {
-    return static_cast<char*>(ReallocOrFree(text, std::strlen(text) + 1));
+// Calls `emit` with each byte of the decoding of `text` until the text ends or `emit` returns
+// false. An escape cut off by the end of the text ends the decoding there.
+template <class Emit> void DecodeEach(const char* text, bool plusAsSpace, Emit emit) {
+    for (const char* in = text; *in != '\0'; ++in) {
+        char byte = *in;
+        if (byte == '+' && plusAsSpace) {
+            byte = ' ';
+        } else if (byte == '%') {
+            if (in[1] == '\0' || in[2] == '\0') {
+                return;
+            }
+            byte = EscapedByte(in[1], in[2]);
+            in += 2;
+        }
+        if (!emit(byte)) {
+            return;
+        }
+    }
+}
+
+// A new block with a copy of the first `length` bytes of `text` and a NUL; NULL when memory ran
+// out.
+char* CopyOf(const char* text, std::size_t length) {
+    auto* copy = static_cast<char*>(MemAlloc(length + 1));
+    if (copy != nullptr) {
+        std::memcpy(copy, text, length);
+        copy[length] = '\0';
+    }
+    return copy;
 }
 
 } // namespace
 
+// The codecs measure their result first and allocate it once at its exact size: names and
+// values are decoded for every answer and tag argument, and a resize per string would cost as
+// much as the decoding itself.
 char* UrlEncode(const char* text) {
-    auto* encoded = static_cast<char*>(MemAlloc(3 * std::strlen(text) + 1));
+    std::size_t length = 0;
+    for (const char* in = text; *in != '\0'; ++in) {
+        length += IsAsciiAlnum(static_cast<unsigned char>(*in)) ? 1 : 3;
+    }
+    auto* encoded = static_cast<char*>(MemAlloc(length + 1));
     if (encoded == nullptr) {
         return nullptr;
     }
@@ -53,31 +86,38 @@ char* UrlEncode(const char* text) {
         }
     }
     *out = '\0';
-    return ShrinkToFit(encoded);
+    return encoded;
 }
 
 char* UrlDecode(const char* text, bool plusAsSpace) {
-    auto* decoded = static_cast<char*>(MemAlloc(std::strlen(text) + 1));
+    // Most names and values hold nothing to decode: a plain copy.
+    const std::size_t plain = std::strcspn(text, plusAsSpace ? "%+" : "%");
+    if (text[plain] == '\0') {
+        return CopyOf(text, plain);
+    }
+    // A decoded NUL ends the result, so the length counts up to the first one.
+    std::size_t length = 0;
+    DecodeEach(text, plusAsSpace, [&length](char byte) {
+        if (byte == '\0') {
+            return false;
+        }
+        ++length;
+        return true;
+    });
+    auto* decoded = static_cast<char*>(MemAlloc(length + 1));
     if (decoded == nullptr) {
         return nullptr;
     }
     char* out = decoded;
-    for (const char* in = text; *in != '\0'; ++in) {
-        if (*in == '+' && plusAsSpace) {
-            *out++ = ' ';
-        } else if (*in == '%') {
-            // An escape cut off by the end of the text ends the decoding there.
-            if (in[1] == '\0' || in[2] == '\0') {
-                break;
-            }
-            *out++ = EscapedByte(in[1], in[2]);
-            in += 2;
-        } else {
-            *out++ = *in;
+    DecodeEach(text, plusAsSpace, [&out, end = decoded + length](char byte) {
+        if (out == end) {
+            return false;
         }
-    }
+        *out++ = byte;
+        return true;
+    });
     *out = '\0';
-    return ShrinkToFit(decoded);
+    return decoded;
 }
 
 } // namespace orvdsc

@@ -97,10 +97,14 @@ std::pair<int, std::vector<std::string>> FailEachAllocation(const char* args) {
 
 TEST(WriteValue, OutOfMemoryInAnyFilterWritesNothingAndLeaksNothing) {
     using Writes = std::vector<std::string>;
-    // Each encoding is one allocation and one shrink; trimming a value that no encoding copied
-    // makes the one copy.
+    // Each encoding that changes the text is one allocation at the exact size; one that would
+    // leave it as it is makes no copy; trimming a value that no encoding copied makes the one
+    // copy.
     EXPECT_EQ(FailEachAllocation("quote=uri+html&trim-rear="),
-              std::make_pair(4, Writes{"%20a%3Cb%20"}));
+              std::make_pair(1, Writes{"%20a%3Cb%20"}));
+    EXPECT_EQ(FailEachAllocation("quote=html+uri&trim-rear="),
+              std::make_pair(2, Writes{"%20a%26lt%3Bb%20"}));
+    EXPECT_EQ(FailEachAllocation("quote=unuri+&trim-rear="), std::make_pair(1, Writes{" a<b"}));
     EXPECT_EQ(FailEachAllocation("trim-rear=&trim-front="), std::make_pair(1, Writes{"a<b"}));
     EXPECT_EQ(FailEachAllocation("trim-front=&trunc=2"), std::make_pair(0, Writes{"a<"}));
 }

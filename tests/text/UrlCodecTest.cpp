@@ -80,7 +80,7 @@ TEST(UrlCodec, FailedAllocationOrShrinkGivesNullAndLeavesInputAlone) {
         EXPECT_STREQ(encoded.get(), "a%20b");
         return true;
     });
-    EXPECT_EQ(encodeFailures, 2) << "one allocation and one shrink";
+    EXPECT_EQ(encodeFailures, 1) << "one allocation at the exact size";
     int decodeFailures = test::ForEachAllocationFailure([&] {
         CString decoded(UrlDecode(input, true));
         if (!decoded) {
@@ -89,7 +89,7 @@ TEST(UrlCodec, FailedAllocationOrShrinkGivesNullAndLeavesInputAlone) {
         EXPECT_STREQ(decoded.get(), "a b");
         return true;
     });
-    EXPECT_EQ(decodeFailures, 2) << "one allocation and one shrink";
+    EXPECT_EQ(decodeFailures, 1) << "one allocation at the exact size";
     EXPECT_STREQ(input, "a b");
 }
 
