@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,34 +36,42 @@ bool PageReady(ShellApplication& app) {
            !webkit_web_view_is_loading(app.Window()->View());
 }
 
-// Resident memory of this process (the window's UI process), in MiB.
-double ResidentMiB(const char* status = "/proc/self/status") {
-    std::ifstream in(status);
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            double kib = 0;
-            in >> kib;
-            return kib / 1024.0;
+// The sum of the values behind each of `keys` in a /proc file of memory figures, in MiB.
+double MemoryMiB(const std::string& file, std::initializer_list<const char*> keys) {
+    std::ifstream in(file);
+    std::string word;
+    double kib = 0;
+    while (in >> word) {
+        for (const char* key : keys) {
+            if (word == key) {
+                double value = 0;
+                in >> value;
+                kib += value;
+            }
         }
     }
-    return 0;
+    return kib / 1024.0;
 }
 
-// Resident memory of this process's children (the web engine's web and network processes).
-double ChildrenResidentMiB() {
+// Resident memory of this process (the window's UI process), in MiB.
+double ResidentMiB() {
+    return MemoryMiB("/proc/self/status", {"VmRSS:"});
+}
+
+// Memory of this process's children (the web engine's web and network processes), in MiB:
+// resident, or with `unique` only their private pages (what their ending would give back; the
+// web engine's libraries, which the UI process maps as well, are left out).
+double ChildrenMiB(bool unique = false) {
     double total = 0;
     GDir* proc = g_dir_open("/proc", 0, nullptr);
     const std::string parent = std::to_string(getpid());
     for (const char* name = g_dir_read_name(proc); name != nullptr; name = g_dir_read_name(proc)) {
-        std::ifstream stat(std::string("/proc/") + name + "/stat");
+        const std::string dir = std::string("/proc/") + name;
+        std::ifstream stat(dir + "/stat");
         std::string pid, comm, state, ppid;
         if (stat >> pid >> comm >> state >> ppid && ppid == parent) {
-            if (g_getenv("BENCH_TRACE"))
-                std::fprintf(stderr, "child %s %s %s %.1f\n", pid.c_str(), comm.c_str(),
-                             state.c_str(),
-                             ResidentMiB((std::string("/proc/") + name + "/status").c_str()));
-            total += ResidentMiB((std::string("/proc/") + name + "/status").c_str());
+            total += unique ? MemoryMiB(dir + "/smaps_rollup", {"Private_Clean:", "Private_Dirty:"})
+                            : MemoryMiB(dir + "/status", {"VmRSS:"});
         }
     }
     g_dir_close(proc);
@@ -222,7 +231,7 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(g_get_monotonic_time() - start) / 1e6);
         stall = std::max(stall, probe.LongestMs());
         rss = std::max(rss, ResidentMiB());
-        web = std::max(web, ChildrenResidentMiB());
+        web = std::max(web, ChildrenMiB());
         ++round;
         app.reset();
     }
@@ -266,7 +275,9 @@ void BM_DevicesAddedThenRemoved(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     double stall = 0;
     double web = 0;
+    double webUnique = 0;
     double webBefore = 0;
+    double webUniqueBefore = 0;
     double addMs = 0;
     double removeMs = 0;
     int round = 0;
@@ -277,7 +288,8 @@ void BM_DevicesAddedThenRemoved(benchmark::State& state) {
             return;
         }
         RunFor(300);
-        webBefore = std::max(webBefore, ChildrenResidentMiB());
+        webBefore = std::max(webBefore, ChildrenMiB());
+        webUniqueBefore = std::max(webUniqueBefore, ChildrenMiB(true));
         WebKitWebView* view = app->Window()->View();
         const std::vector<std::string> ids = BurstIds("R" + std::to_string(round), count);
         // The first insertion also removes the start page's intro element: one change more.
@@ -295,7 +307,10 @@ void BM_DevicesAddedThenRemoved(benchmark::State& state) {
             state.SkipWithError("the page does not hold every element");
             return;
         }
-        web = std::max(web, ChildrenResidentMiB());
+        // Memory once the page has been laid out and drawn with all of them.
+        RunFor(1000);
+        web = std::max(web, ChildrenMiB());
+        webUnique = std::max(webUnique, ChildrenMiB(true));
         StallProbe removeProbe;
         const gint64 removeStart = g_get_monotonic_time();
         PostBurst(*app, ids, true);
@@ -322,6 +337,8 @@ void BM_DevicesAddedThenRemoved(benchmark::State& state) {
     state.counters["longest_stall_ms"] = stall;
     state.counters["web_rss_MiB"] = web;
     state.counters["web_rss_start_MiB"] = webBefore;
+    state.counters["web_private_MiB"] = webUnique;
+    state.counters["web_private_start_MiB"] = webUniqueBefore;
 }
 BENCHMARK(BM_DevicesAddedThenRemoved)
     ->Arg(100)

@@ -42,31 +42,49 @@ const char* EntityFor(char c) {
     }
 }
 
-} // namespace
-
-char* HtmlEscape(const char* text) {
-    // Measured first and allocated once at the exact size.
-    std::size_t length = 0;
-    for (const char* in = text; *in != '\0'; ++in) {
-        const char* entity = EntityFor(*in);
-        length += entity != nullptr ? std::strlen(entity) : 1;
-    }
-    auto* escaped = static_cast<char*>(MemAlloc(length + 1));
-    if (escaped == nullptr) {
-        return nullptr;
-    }
-    char* out = escaped;
+// Writes the escaping of `text` to `out` (room for six bytes per byte) and returns its end.
+char* EscapeInto(const char* text, char* out) {
     for (const char* in = text; *in != '\0'; ++in) {
         const char* entity = EntityFor(*in);
         if (entity == nullptr) {
             *out++ = *in;
             continue;
         }
-        std::size_t entityLength = std::strlen(entity);
+        const std::size_t entityLength = std::strlen(entity);
         std::memcpy(out, entity, entityLength);
         out += entityLength;
     }
-    *out = '\0';
+    return out;
+}
+
+} // namespace
+
+char* HtmlEscape(const char* text) {
+    // Allocated once at the exact size: built on the stack when short, measured first when
+    // not.
+    constexpr std::size_t LOCAL_RESULT = 512;
+    std::size_t length = 0;
+    char local[LOCAL_RESULT];
+    const char* source = local;
+    if (6 * std::strlen(text) < LOCAL_RESULT) {
+        length = static_cast<std::size_t>(EscapeInto(text, local) - local);
+    } else {
+        for (const char* in = text; *in != '\0'; ++in) {
+            const char* entity = EntityFor(*in);
+            length += entity != nullptr ? std::strlen(entity) : 1;
+        }
+        source = nullptr;
+    }
+    auto* escaped = static_cast<char*>(MemAlloc(length + 1));
+    if (escaped == nullptr) {
+        return nullptr;
+    }
+    if (source != nullptr) {
+        std::memcpy(escaped, source, length);
+    } else {
+        EscapeInto(text, escaped);
+    }
+    escaped[length] = '\0';
     return escaped;
 }
 

@@ -29,6 +29,10 @@ char EscapedByte(char first, char second) {
     return static_cast<char>(std::strtoul(digits, nullptr, 16) & 0xFF);
 }
 
+// Results up to this size (with their NUL) are built on the stack and then copied into a block
+// of their exact size; longer ones are measured first.
+constexpr std::size_t LOCAL_RESULT = 512;
+
 // Calls `emit` with each byte of the decoding of `text` until the text ends or `emit` returns
 // false. An escape cut off by the end of the text ends the decoding there.
 template <class Emit> void DecodeEach(const char* text, bool plusAsSpace, Emit emit) {
@@ -49,6 +53,21 @@ template <class Emit> void DecodeEach(const char* text, bool plusAsSpace, Emit e
     }
 }
 
+// Writes the encoding of `text` to `out` (room for three bytes per byte) and returns its end.
+char* EncodeInto(const char* text, char* out) {
+    for (const char* in = text; *in != '\0'; ++in) {
+        auto byte = static_cast<unsigned char>(*in);
+        if (IsAsciiAlnum(byte)) {
+            *out++ = *in;
+        } else {
+            *out++ = '%';
+            *out++ = HEX_DIGITS[byte >> 4];
+            *out++ = HEX_DIGITS[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
 // A new block with a copy of the first `length` bytes of `text` and a NUL; NULL when memory ran
 // out.
 char* CopyOf(const char* text, std::size_t length) {
@@ -62,10 +81,15 @@ char* CopyOf(const char* text, std::size_t length) {
 
 } // namespace
 
-// The codecs measure their result first and allocate it once at its exact size: names and
-// values are decoded for every answer and tag argument, and a resize per string would cost as
-// much as the decoding itself.
+// The codecs allocate their result once, at its exact size: names and values are decoded for
+// every answer and every tag argument, and a resize per string would cost as much as the
+// decoding itself.
 char* UrlEncode(const char* text) {
+    const std::size_t inputLength = std::strlen(text);
+    if (3 * inputLength < LOCAL_RESULT) {
+        char local[LOCAL_RESULT];
+        return CopyOf(local, static_cast<std::size_t>(EncodeInto(text, local) - local));
+    }
     std::size_t length = 0;
     for (const char* in = text; *in != '\0'; ++in) {
         length += IsAsciiAlnum(static_cast<unsigned char>(*in)) ? 1 : 3;
@@ -74,18 +98,7 @@ char* UrlEncode(const char* text) {
     if (encoded == nullptr) {
         return nullptr;
     }
-    char* out = encoded;
-    for (const char* in = text; *in != '\0'; ++in) {
-        auto byte = static_cast<unsigned char>(*in);
-        if (IsAsciiAlnum(byte)) {
-            *out++ = *in;
-        } else {
-            *out++ = '%';
-            *out++ = HEX_DIGITS[byte >> 4];
-            *out++ = HEX_DIGITS[byte & 0x0F];
-        }
-    }
-    *out = '\0';
+    *EncodeInto(text, encoded) = '\0';
     return encoded;
 }
 
@@ -95,7 +108,28 @@ char* UrlDecode(const char* text, bool plusAsSpace) {
     if (text[plain] == '\0') {
         return CopyOf(text, plain);
     }
-    // A decoded NUL ends the result, so the length counts up to the first one.
+    // A decoded NUL ends the result (the copy stops there).
+    if (plain + std::strlen(text + plain) < LOCAL_RESULT) {
+        char local[LOCAL_RESULT];
+        char* out = local;
+        for (const char* in = text; *in != '\0'; ++in) {
+            if (*in == '+' && plusAsSpace) {
+                *out++ = ' ';
+            } else if (*in != '%') {
+                *out++ = *in;
+            } else if (in[1] == '\0' || in[2] == '\0') {
+                break;
+            } else {
+                const char byte = EscapedByte(in[1], in[2]);
+                if (byte == '\0') {
+                    break;
+                }
+                *out++ = byte;
+                in += 2;
+            }
+        }
+        return CopyOf(local, static_cast<std::size_t>(out - local));
+    }
     std::size_t length = 0;
     DecodeEach(text, plusAsSpace, [&length](char byte) {
         if (byte == '\0') {

@@ -118,6 +118,21 @@ TEST(HtmlEscape, ReplacesTheFourSpecialCharacters) {
     EXPECT_STREQ(empty.get(), "");
 }
 
+TEST(HtmlEscape, ShortAndLongTextsEscapeAlike) {
+    // Short results are built on the stack, long ones measured first.
+    for (std::size_t repeats : {1u, 17u, 18u, 100u}) {
+        std::string text;
+        std::string expected;
+        for (std::size_t i = 0; i < repeats; ++i) {
+            text += "a<b&\"";
+            expected += "a&lt;b&amp;&quot;";
+        }
+        CString escaped(HtmlEscape(text.c_str()));
+        ASSERT_TRUE(escaped);
+        EXPECT_EQ(std::string(escaped.get()), expected) << repeats;
+    }
+}
+
 TEST(SkipSpace, UsesTheCLocaleWhiteSpace) {
     const char text[] = " \t\n\v\f\rab c";
     EXPECT_EQ(SkipSpace(text), text + 6);
