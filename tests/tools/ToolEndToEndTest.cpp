@@ -12,11 +12,21 @@
 namespace orvdsc::test {
 namespace {
 
+// Our own protocol only: the other sources would search every interface of the host.
 std::vector<std::string> ScanCommand(uint16_t queryPort, std::vector<std::string> extra) {
-    std::vector<std::string> argv = {
-        ToolPath("orvdsc-scan"),   "--query-address", "127.0.0.1", "--query-port",
-        std::to_string(queryPort), "--response-port", "0",         "--option",
-        "bind:127.0.0.1",          "--interval",      "1"};
+    std::vector<std::string> argv = {ToolPath("orvdsc-scan"),
+                                     "--source",
+                                     "orvp",
+                                     "--query-address",
+                                     "127.0.0.1",
+                                     "--query-port",
+                                     std::to_string(queryPort),
+                                     "--response-port",
+                                     "0",
+                                     "--option",
+                                     "bind:127.0.0.1",
+                                     "--interval",
+                                     "1"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     return argv;
 }
@@ -32,18 +42,23 @@ TEST(ToolEndToEnd, ScannerPrintsJsonLinesForAddedAndRemovedDevices) {
     while (added.size() < 2 && scan.ReadLine(line)) {
         added.insert(line);
     }
-    EXPECT_EQ(added, (std::set<std::string>{
-                         "{\"event\":\"added\",\"address\":\"127.0.0.1\",\"port\":8080,\"url\":"
-                         "\"https://127.0.0.1:8080/\",\"attributes\":[[\"port\",\"8080\"],"
-                         "[\"scheme\",\"https\"],[\"descr\",\"Lab printer\"],[\"class\","
-                         "\"printer\"],[\"_dp_vers\",\"1\"]]}",
-                         "{\"event\":\"added\",\"address\":\"127.0.0.1\",\"port\":80,\"url\":"
-                         "\"http://127.0.0.1/\",\"attributes\":[[\"port\",\"80\"],[\"_dp_vers\","
-                         "\"1\"]]}"}));
+    EXPECT_EQ(added,
+              (std::set<std::string>{
+                  "{\"event\":\"added\",\"source\":\"orvp\",\"address\":\"127.0.0.1\",\"port\":"
+                  "8080,\"url\":\"https://127.0.0.1:8080/\",\"interface\":\"\",\"attributes\":[["
+                  "\"port\",\"8080\"],[\"scheme\",\"https\"],[\"descr\",\"Lab printer\"],["
+                  "\"class\",\"printer\"],[\"_dp_vers\",\"1\"]]}",
+                  "{\"event\":\"added\",\"source\":\"orvp\",\"address\":\"127.0.0.1\",\"port\":"
+                  "80,\"url\":\"http://127.0.0.1/\",\"interface\":\"\",\"attributes\":[[\"port\","
+                  "\"80\"],[\"_dp_vers\",\"1\"]]}"}));
     devices.reset(); // silence: both expire
     int removed = 0;
     while (removed < 2 && scan.ReadLine(line)) {
-        removed += line.rfind("{\"event\":\"removed\",\"address\":\"127.0.0.1\"", 0) == 0 ? 1 : 0;
+        removed +=
+            line.rfind("{\"event\":\"removed\",\"source\":\"orvp\",\"address\":\"127.0.0.1\"", 0) ==
+                    0
+                ? 1
+                : 0;
     }
     EXPECT_EQ(removed, 2);
     scan.Signal(SIGINT);

@@ -1,5 +1,7 @@
 #include "tools/scan/ScanOptions.h"
 
+#include <optional>
+
 #include "tools/common/AddressArgument.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/NumberArgument.h"
@@ -57,6 +59,10 @@ enum ScanOption {
     MAX_ENDPOINTS,
     MAX_PER_ADDRESS,
     TIMEOUT,
+    SOURCE,
+    INTERFACE,
+    LIST,
+    VERBOSE,
     JSON,
     HELP,
     VERSION,
@@ -74,6 +80,11 @@ constexpr OptionSpec SCAN_OPTIONS[] = {
     {MAX_ENDPOINTS, "max-endpoints", 0, true},
     {MAX_PER_ADDRESS, "max-per-address", 0, true},
     {TIMEOUT, "timeout", 't', true},
+    {SOURCE, "source", 's', true},
+    // Spelled out: -i is the interval.
+    {INTERFACE, "interface", 0, true},
+    {LIST, "list", 'l', false},
+    {VERBOSE, "verbose", 'v', false},
     {JSON, "json", 'j', false},
     {HELP, "help", 'h', false},
     {VERSION, "version", 'V', false},
@@ -142,6 +153,32 @@ bool TakeOption(ScanOptions& options, int id, const char* value, std::string& wh
                          options.maxEndpointsPerAddress, why);
     case TIMEOUT:
         return ReadSeconds(value, options.timeoutSeconds, why);
+    case SOURCE: {
+        std::optional<ServiceSource> source = ParseServiceSource(value);
+        if (!source) {
+            why = "not a source (orvp, dns-sd, ssdp)";
+            return false;
+        }
+        if (!options.sourcesGiven) {
+            options.sources = 0;
+            options.sourcesGiven = true;
+        }
+        options.sources |= SourceBit(*source);
+        return true;
+    }
+    case INTERFACE:
+        if (*value == '\0') {
+            why = "an interface name is needed";
+            return false;
+        }
+        options.interfaces.emplace_back(value);
+        return true;
+    case LIST:
+        options.list = true;
+        return true;
+    case VERBOSE:
+        options.verbose = true;
+        return true;
     case JSON:
         options.json = true;
         return true;
@@ -194,7 +231,15 @@ const char* ScanUsage() {
            "      --max-per-address N  most devices (ports) listed for one address\n"
            "                           (default 16)\n"
            "  -t, --timeout SECONDS    stop after this time and exit with 0\n"
-           "  -j, --json               one JSON object per line and event\n"
+           "  -s, --source SOURCE      find devices by orvp (our own protocol), dns-sd or\n"
+           "                           ssdp; repeatable (default: every source)\n"
+           "      --interface NAME     only on this network interface, repeatable\n"
+           "  -l, --list               wait until a few query rounds bring nothing new, print\n"
+           "                           the list once and exit\n"
+           "  -v, --verbose            each query round and, at the end, a summary per\n"
+           "                           interface and source on stderr\n"
+           "  -j, --json               one JSON object per line and event (with --list, one\n"
+           "                           JSON array)\n"
            "  -h, --help               this text\n"
            "  -V, --version            the version\n"
            "\n"
@@ -202,8 +247,9 @@ const char* ScanUsage() {
            "options. Answers dropped at either limit are counted on stderr when the scanner\n"
            "ends.\n"
            "\n"
-           "Exit status: 0 when stopped by --timeout or an interrupt, 1 when discovery could\n"
-           "not start, 2 for bad options.\n";
+           "Exit status: 0 when stopped by --timeout or an interrupt, or with --list when a\n"
+           "device was found; 3 with --list when none was; 1 when discovery could not start,\n"
+           "2 for bad options.\n";
 }
 
 } // namespace orvdsc
