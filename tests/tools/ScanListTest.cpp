@@ -96,8 +96,8 @@ ServiceRecord Orvp(uint32_t address, uint16_t port, const char* fields, const ch
     std::string text = fields;
     AttrListPtr answer(ParseQueryString(text.data()));
     const char* scheme = AttrListValue(answer.get(), "scheme");
-    ServiceRecord record = OrvpRecord(address, port, scheme != nullptr ? scheme : "http",
-                                      answer.get());
+    ServiceRecord record =
+        OrvpRecord(address, port, scheme != nullptr ? scheme : "http", answer.get());
     record.interfaceName = interfaceName;
     return record;
 }
@@ -212,15 +212,15 @@ TEST(InterfaceFilter, PassesRecordsOfTheNamedInterfacesOnly) {
     filter.OnServiceAdded(DnsSd("b", DEVICE, 81, "/", "d1"));
     filter.OnServiceChanged(DnsSd("b", DEVICE, 81, "/", "d1"));
     filter.OnServiceRemoved(DnsSd("b", DEVICE, 81, "/", "d1"));
-    filter.OnServiceChanged(DnsSd("a", DEVICE, 80, "/", "d1")); // moved out: gone
+    filter.OnServiceChanged(DnsSd("a", DEVICE, 80, "/", "d1"));    // moved out: gone
     filter.OnServiceChanged(DnsSd("a", DEVICE, 80, "/", "wlan0")); // moved in: new again
     filter.OnServiceChanged(DnsSd("a", DEVICE, 80, "/x", "wlan0"));
     filter.OnServiceRemoved(DnsSd("a", DEVICE, 80, "/x", "wlan0"));
     filter.OnServiceRemoved(DnsSd("a", DEVICE, 80, "/x", "wlan0"));
     filter.OnSourceStatus(SourceStatus{ServiceSource::DnsSd, SourceState::Running, "status"});
-    EXPECT_EQ(log.events, (std::vector<std::string>{"added a d0", "removed a d1",
-                                                    "added a wlan0", "changed a wlan0",
-                                                    "removed a wlan0", "status"}));
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"added a d0", "removed a d1", "added a wlan0",
+                                        "changed a wlan0", "removed a wlan0", "status"}));
 
     Log all;
     InterfaceFilter open(all, {});
@@ -267,7 +267,8 @@ TEST(ScanSession, TheEngineRecordsReachTheListOnlyOnTheLoop) {
         session.OnOrvpRecord(ScanEvent::ADDED, Orvp(DEVICE, 80, "port=80", "eth0"));
         session.OnOrvpRecord(ScanEvent::CHANGED, Orvp(DEVICE, 80, "port=80&descr=x", "eth0"));
         session.OnOrvpRecord(ScanEvent::ADDED, Orvp(DEVICE, 443, "port=443&scheme=https", "eth0"));
-        session.OnOrvpRecord(ScanEvent::REMOVED, Orvp(DEVICE, 443, "port=443&scheme=https", "eth0"));
+        session.OnOrvpRecord(ScanEvent::REMOVED,
+                             Orvp(DEVICE, 443, "port=443&scheme=https", "eth0"));
     });
     worker.join();
     EXPECT_EQ(out.Text(), "");
@@ -320,7 +321,8 @@ TEST(ScanSession, SourceStatusesAreToldWhenASourceCannotWork) {
         ScanSession session(loop, merge, rows, errors.Stream(), false, verbose);
         rows.onStatus = [&session](const SourceStatus& s) { session.OnSourceStatus(s); };
         merge.OnSourceStatus({ServiceSource::Ssdp, SourceState::Running, "searching"});
-        merge.OnSourceStatus({ServiceSource::DnsSd, SourceState::Unavailable, "daemon not running"});
+        merge.OnSourceStatus(
+            {ServiceSource::DnsSd, SourceState::Unavailable, "daemon not running"});
         std::string expected = "orvdsc-scan: dns-sd: daemon not running\n";
         if (verbose) {
             expected = "orvdsc-scan: ssdp: searching\n" + expected;
