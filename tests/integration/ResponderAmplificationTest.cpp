@@ -125,11 +125,14 @@ TEST(ResponderAmplification, AFloodFromManyAddressesGetsLittleMoreThanItSends) {
                     c.name, static_cast<unsigned long long>(bytesIn),
                     static_cast<unsigned long long>(bytesOut), ratio, seconds);
         const double total = defaults.totalBytesPerSecond;
+        // The budgets refill by whole milliseconds of a clock read in whole milliseconds, so
+        // they may count up to one millisecond more than has passed.
+        const double refilled = seconds + 0.001;
         EXPECT_LE(bytesOut, 3 * bytesIn + defaults.totalBytesPerSecond) << c.name;
-        EXPECT_LE(static_cast<double>(bytesOut), total + total * seconds) << c.name;
+        EXPECT_LE(static_cast<double>(bytesOut), total + total * refilled) << c.name;
         if (c.addresses == 1) {
             const double own = defaults.querierBytesPerSecond;
-            EXPECT_LE(static_cast<double>(bytesOut), own + own * seconds) << c.name;
+            EXPECT_LE(static_cast<double>(bytesOut), own + own * refilled) << c.name;
         }
         EXPECT_GT(responder.QueriesOverBudget(), 0u) << c.name;
         EXPECT_EQ(responder.DatagramsOffLink(), 0u) << c.name; // loopback is on-link
