@@ -1,6 +1,6 @@
 #include "discovery/sources/ServiceUrlCheck.h"
 
-#include <arpa/inet.h>
+#include <cstring>
 
 namespace orvdsc {
 namespace {
@@ -316,11 +316,20 @@ std::optional<uint32_t> ParseDottedQuad(std::string_view text) {
     }
     if (!text.empty())
         return std::nullopt;
-    return htonl(hostOrder);
+    // Network order is the octets in text order, whatever the machine's own order.
+    const unsigned char octets[4] = {
+        static_cast<unsigned char>(hostOrder >> 24), static_cast<unsigned char>(hostOrder >> 16),
+        static_cast<unsigned char>(hostOrder >> 8), static_cast<unsigned char>(hostOrder)};
+    uint32_t address = 0;
+    std::memcpy(&address, octets, sizeof address);
+    return address;
 }
 
 std::string DottedQuadText(uint32_t address) {
-    uint32_t hostOrder = ntohl(address);
+    unsigned char octets[4];
+    std::memcpy(octets, &address, sizeof octets);
+    const uint32_t hostOrder = (uint32_t{octets[0]} << 24) | (uint32_t{octets[1]} << 16) |
+                               (uint32_t{octets[2]} << 8) | uint32_t{octets[3]};
     return std::to_string(hostOrder >> 24) + '.' + std::to_string((hostOrder >> 16) & 0xFF) + '.' +
            std::to_string((hostOrder >> 8) & 0xFF) + '.' + std::to_string(hostOrder & 0xFF);
 }
