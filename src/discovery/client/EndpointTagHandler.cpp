@@ -1,7 +1,7 @@
 #include "discovery/client/EndpointTagHandler.h"
 
 #include "discovery/client/ContentStore.h"
-#include "discovery/client/EndpointView.h"
+#include "discovery/engine/Endpoint.h"
 #include "template/Tag.h"
 #include "template/TagResult.h"
 #include "text/Memory.h"
@@ -51,16 +51,18 @@ std::string AttributeSafeUrl(std::string_view url) {
     return safe;
 }
 
-EndpointTagHandler::EndpointTagHandler(EndpointView& endpointView) : view(endpointView) {}
+EndpointTagHandler::EndpointTagHandler(const Endpoint& renderedEndpoint, const char* id,
+                                       const ContentStore& store)
+    : endpoint(renderedEndpoint), elementId(id), content(store) {}
 
 int EndpointTagHandler::Substitute(Tag& tag) {
     const char* name = tag.name();
     if (std::strcmp(name, "moniker") == 0)
-        return tag.WriteValue(view.elementId);
+        return tag.WriteValue(elementId);
     if (std::strcmp(name, "ep-url") == 0) {
-        if (view.url == nullptr)
+        if (endpoint.url == nullptr)
             return ST_NO_MEMORY;
-        return tag.WriteValue(AttributeSafeUrl(view.url).c_str());
+        return tag.WriteValue(AttributeSafeUrl(endpoint.url).c_str());
     }
     if (std::strcmp(name, "icon-url") == 0)
         return WriteIconUrl(tag);
@@ -75,28 +77,28 @@ int EndpointTagHandler::Test(Tag& tag) {
         const char* wanted = tag.Arg("class");
         if (wanted == nullptr)
             return ST_BAD_ARG;
-        return BoolResult(view.HasClass(wanted));
+        return BoolResult(endpoint.HasClass(wanted));
     }
     return TAG_PASS;
 }
 
 int EndpointTagHandler::WriteIconUrl(Tag& tag) {
-    const char* file = AttrListValue(view.attributes, "icon_file");
-    const char* location = AttrListValue(view.attributes, "icon_loc");
+    const char* file = AttrListValue(endpoint.attributes, "icon_file");
+    const char* location = AttrListValue(endpoint.attributes, "icon_loc");
     if (file == nullptr || location == nullptr)
         return ST_BAD_ARG;
     CString text;
     if (std::strcmp(location, "server") == 0) {
-        if (view.url == nullptr)
+        if (endpoint.url == nullptr)
             return ST_NO_MEMORY;
-        text.reset(JoinStrings(AttributeSafeUrl(view.url).c_str(), file, nullptr));
+        text.reset(JoinStrings(AttributeSafeUrl(endpoint.url).c_str(), file, nullptr));
     } else if (std::strcmp(location, "resource") == 0) {
         text.reset(JoinStrings("orvdsc:res,", file, nullptr));
     } else if (std::strcmp(location, "url") == 0) {
-        std::optional<std::string> base = view.Content().LoadResourceTextA("url", file);
+        std::optional<std::string> base = content.LoadResourceTextA("url", file);
         if (!base)
             return tag.WriteValue("orvdsc:404");
-        const char* path = AttrListValue(view.attributes, "icon_name");
+        const char* path = AttrListValue(endpoint.attributes, "icon_name");
         if (path == nullptr)
             path = "";
         const char* separator = EndsWithSlash(path) || EndsWithSlash(base->c_str()) ? "" : "/";
@@ -110,14 +112,14 @@ int EndpointTagHandler::WriteIconUrl(Tag& tag) {
 }
 
 bool EndpointTagHandler::HasIcon() const {
-    const char* file = AttrListValue(view.attributes, "icon_file");
-    const char* location = AttrListValue(view.attributes, "icon_loc");
+    const char* file = AttrListValue(endpoint.attributes, "icon_file");
+    const char* location = AttrListValue(endpoint.attributes, "icon_loc");
     if (file == nullptr || location == nullptr)
         return false;
     if (std::strcmp(location, "server") == 0)
         return std::strchr(file, '"') == nullptr;
     if (std::strcmp(location, "url") == 0) {
-        const char* path = AttrListValue(view.attributes, "icon_name");
+        const char* path = AttrListValue(endpoint.attributes, "icon_name");
         return path == nullptr || std::strchr(path, '"') == nullptr;
     }
     if (std::strcmp(location, "resource") == 0)

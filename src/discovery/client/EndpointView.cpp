@@ -49,7 +49,7 @@ CString EndpointView::RenderEndpoint() {
     ResourceStream stream(body, size);
     TemplateRun run;
     ListScope attributeScope(attributes, "attr");
-    EndpointTagHandler endpointScope(*this);
+    EndpointTagHandler endpointScope(*this, elementId, content);
     int result;
     {
         PushedScope outer(run, attributeScope);
