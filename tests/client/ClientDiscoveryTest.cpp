@@ -84,9 +84,9 @@ TEST(ClientDiscovery, ContentConfiguredDiscoveryPostsTheDevice) {
     discovery.StopDiscovery();
     std::vector<WindowMessage> taken = poster.Taken();
     ASSERT_EQ(taken.size(), 1u) << "discarded endpoints post nothing at the stop";
-    EXPECT_EQ(taken[0].message, WMU_EP_ADDED);
-    EXPECT_NE(taken[0].lParam.find("orvdsc:open,http://127.0.0.1:8080/"), std::string::npos);
-    EXPECT_NE(taken[0].lParam.find("<td>Loop device</td>"), std::string::npos);
+    EXPECT_EQ(taken[0].Number(), WMU_EP_ADDED);
+    EXPECT_NE(taken[0].LParam().find("orvdsc:open,http://127.0.0.1:8080/"), std::string::npos);
+    EXPECT_NE(taken[0].LParam().find("<td>Loop device</td>"), std::string::npos);
 }
 
 TEST(ClientDiscovery, MalformedClassListKeepsDiscoveryFromStarting) {

@@ -52,7 +52,7 @@ class MainWindowTest : public ::testing::Test {
     }
     Log Take() { return std::exchange(log, {}); }
     void Added(const std::string& id) {
-        WindowMessage m{WMU_EP_ADDED, id, "<b>" + id + "</b>"};
+        WindowMessage m = WindowMessage::EndpointAdded(id, "<b>" + id + "</b>");
         ASSERT_TRUE(window->HandleMessage(m));
     }
 
@@ -79,9 +79,9 @@ TEST_F(MainWindowTest, StartPageToDiscoveryToFirstEndpoint) {
     Added("ep_B_1");
     EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_B_1 <b>ep_B_1</b>", "insert ep_B_1 @<none>"}))
         << "the intro is removed once";
-    WindowMessage changed{WMU_EP_CHANGED, "ep_A_0", "<i>new</i>"};
-    WindowMessage removed{WMU_EP_REMOVED, "", "ep_B_1"};
-    WindowMessage open{WMU_OPEN_URL, "", "http://192.168.1.20/"};
+    WindowMessage changed = WindowMessage::EndpointChanged("ep_A_0", "<i>new</i>");
+    WindowMessage removed = WindowMessage::EndpointRemoved("ep_B_1");
+    WindowMessage open = WindowMessage::OpenUrl("http://192.168.1.20/");
     EXPECT_TRUE(window->HandleMessage(changed));
     EXPECT_TRUE(window->HandleMessage(removed));
     EXPECT_TRUE(window->HandleMessage(open));
@@ -98,8 +98,8 @@ TEST_F(MainWindowTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) {
     EXPECT_TRUE(window->NotFoundShown());
     // Messages still queued from the stopped worker change nothing.
     Added("ep_late_5");
-    WindowMessage changed{WMU_EP_CHANGED, "ep_A_0", "x"};
-    WindowMessage removed{WMU_EP_REMOVED, "", "ep_A_0"};
+    WindowMessage changed = WindowMessage::EndpointChanged("ep_A_0", "x");
+    WindowMessage removed = WindowMessage::EndpointRemoved("ep_A_0");
     window->HandleMessage(changed);
     window->HandleMessage(removed);
     window->HandleTimer(TIMER_NOT_FOUND);
@@ -139,10 +139,10 @@ TEST_F(MainWindowTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLikeRetry
     EXPECT_EQ(Take(), (Log{"stop timer 1", "stop timer 2", "stop discovery"}));
     // What the stopped worker had queued ahead of the shell's WMU_NEW_SEARCH is dropped.
     Added("ep_A_1");
-    WindowMessage removed{WMU_EP_REMOVED, "", "ep_A_0"};
+    WindowMessage removed = WindowMessage::EndpointRemoved("ep_A_0");
     window->HandleMessage(removed);
     EXPECT_EQ(Take(), Log{});
-    WindowMessage marker{WMU_NEW_SEARCH, "", ""};
+    WindowMessage marker = WindowMessage::NewSearch();
     EXPECT_TRUE(window->HandleMessage(marker));
     EXPECT_EQ(Take(), Log{"navigate orvdsc:root"});
     // The start page is served: a fresh discovery announces every device, and the new page's
@@ -255,10 +255,10 @@ TEST_F(MainWindowTest, OtherTimersAndMessagesAreNotHandled) {
     Make(Shipping());
     EXPECT_FALSE(window->HandleTimer(4));
     EXPECT_FALSE(window->HandleTimer(0));
-    WindowMessage other{WM_USER + 4, "a", "b"};
+    WindowMessage other{WMU_BASE + 4, "a", "b"};
     EXPECT_FALSE(window->HandleMessage(other));
-    EXPECT_EQ(other.wParam, "a") << "an unhandled message keeps its strings";
-    EXPECT_EQ(other.lParam, "b");
+    EXPECT_EQ(other.WParam(), "a") << "an unhandled message keeps its strings";
+    EXPECT_EQ(other.LParam(), "b");
     EXPECT_EQ(Take(), Log{});
 }
 

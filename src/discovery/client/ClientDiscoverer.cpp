@@ -26,7 +26,7 @@ void ClientDiscoverer::OnEndpointExpired(Endpoint* endpoint) {
     // has the element: never for an endpoint that stayed hidden or whose addition failed.
     auto* view = static_cast<EndpointView*>(endpoint);
     if (view->shown) {
-        WindowMessage message{WMU_EP_REMOVED, {}, view->elementId};
+        WindowMessage message = WindowMessage::EndpointRemoved(view->elementId);
         poster.Post(message);
     }
     delete view;

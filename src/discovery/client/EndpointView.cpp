@@ -74,7 +74,7 @@ void EndpointView::Publish() {
     if (hidden) {
         // Out of the page as if it had expired; a failed post leaves it shown, to try again.
         if (shown) {
-            WindowMessage message{WMU_EP_REMOVED, {}, elementId};
+            WindowMessage message = WindowMessage::EndpointRemoved(elementId);
             shown = !poster.Post(message);
         }
         return;
@@ -82,7 +82,8 @@ void EndpointView::Publish() {
     CString html = RenderEndpoint();
     if (!html)
         return;
-    WindowMessage message{shown ? WMU_EP_CHANGED : WMU_EP_ADDED, elementId, ValidUtf8(html.get())};
+    WindowMessage message = shown ? WindowMessage::EndpointChanged(elementId, ValidUtf8(html.get()))
+                                  : WindowMessage::EndpointAdded(elementId, ValidUtf8(html.get()));
     if (poster.Post(message))
         shown = true;
 }

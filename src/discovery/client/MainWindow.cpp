@@ -85,18 +85,18 @@ void MainWindow::OnSoundQuietTick() {
 
 bool MainWindow::HandleMessage(WindowMessage& message) {
     WindowMessage taken = std::move(message);
-    switch (taken.message) {
+    switch (taken.Number()) {
     case WMU_OPEN_URL:
-        OnOpenUrl(taken.lParam);
+        OnOpenUrl(taken.Url());
         return true;
     case WMU_EP_REMOVED:
-        OnEndpointRemoved(taken.lParam);
+        OnEndpointRemoved(taken.ElementId());
         return true;
     case WMU_EP_CHANGED:
-        OnEndpointChanged(taken.wParam, taken.lParam);
+        OnEndpointChanged(taken.ElementId(), taken.Html());
         return true;
     case WMU_EP_ADDED:
-        OnEndpointAdded(taken.wParam, taken.lParam);
+        OnEndpointAdded(taken.ElementId(), taken.Html());
         return true;
     case WMU_NEW_SEARCH:
         OnNewSearchQueued();

@@ -38,11 +38,6 @@ struct MainWindowServices {
 // The about and licence text shown by the About command: resource TEXT ABOUT.
 constexpr uint32_t IDM_ABOUT = 2221;
 
-// Posted by the shell to the window after OnNewSearchCommand; its arrival loads the start page.
-// Apart from the four messages of the engine and the browser host, so that those stay as they
-// are numbered on every platform.
-constexpr uint32_t WMU_NEW_SEARCH = WM_USER + 16;
-
 // The main window's behaviour without the window: its private messages, its three timers, the
 // discovery sound's pacing and the About command. The shell forwards the window's events to
 // these entry points on the main thread; nothing here needs a lock.
