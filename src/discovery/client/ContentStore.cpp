@@ -69,17 +69,13 @@ std::optional<std::string> ContentStore::LoadResourceTextA(std::string_view type
     return LoadResourceText(type, name);
 }
 
-const void* ContentStore::FindResource(const char* type, const char* name,
-                                       std::size_t& size) const {
+const void* ContentStore::FindResourceData(const char* type, const char* name,
+                                           std::size_t& size) const {
     uint32_t found = 0;
     const unsigned char* data = FindResourceData(type, name, found);
     if (data != nullptr)
         size = found;
     return data;
-}
-
-std::optional<std::string> ContentStore::LoadString(unsigned id) const {
-    return LoadStringAlloc(id);
 }
 
 const DiscoveryConfig& ContentStore::DiscoveryDefaults() const {
