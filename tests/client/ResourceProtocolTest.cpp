@@ -115,9 +115,6 @@ TEST(ResourceProtocol, FailedRequestHasNoBodyAndNeverReadsBeforeStart) {
     uint32_t done = 7;
     EXPECT_EQ(unstarted.Read(buffer, sizeof buffer, done), S_FALSE);
     EXPECT_EQ(done, 0u);
-    EXPECT_EQ(unstarted.Terminate(), S_OK);
-    EXPECT_EQ(unstarted.Continue(), E_NOTIMPL);
-    EXPECT_EQ(unstarted.Seek(), E_NOTIMPL);
 }
 
 TEST(ResourceProtocol, FirstFailingSinkCallEndsTheSequenceWithoutNotification) {

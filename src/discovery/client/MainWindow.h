@@ -35,9 +35,6 @@ struct MainWindowServices {
     const ContentStore& content;
 };
 
-// The about and licence text shown by the About command: resource TEXT ABOUT.
-constexpr uint32_t IDM_ABOUT = 2221;
-
 // The main window's behaviour without the window: its private messages, its three timers, the
 // discovery sound's pacing and the About command. The shell forwards the window's events to
 // these entry points on the main thread; nothing here needs a lock.
@@ -69,7 +66,8 @@ class MainWindow : public RootPageListener {
     void OnEndpointChanged(const std::string& id, const std::string& html);
     void OnEndpointRemoved(const std::string& id);
 
-    // Command IDM_ABOUT: shows the About box when the text resource exists.
+    // The About command: shows the About box with the about and licence text (resource TEXT
+    // ABOUT) when the content has it.
     void OnAboutCommand();
 
     // Command "new search": the search starts over, from whatever the page shows, as the

@@ -59,15 +59,6 @@ class ResourceProtocol {
     // the body is exhausted (or was never found).
     HResult Read(void* buffer, uint32_t count, uint32_t& done);
 
-    HResult Terminate() { return S_OK; }
-    HResult Continue() { return E_NOTIMPL; }
-    HResult Abort() { return E_NOTIMPL; }
-    HResult Suspend() { return E_NOTIMPL; }
-    HResult Resume() { return E_NOTIMPL; }
-    HResult Seek() { return E_NOTIMPL; }
-    HResult LockRequest() { return S_OK; }
-    HResult UnlockRequest() { return S_OK; }
-
     // The MIME type reported by a successful Start, for shells that answer in one piece.
     const std::optional<std::string>& MimeType() const { return mimeType; }
     uint32_t BodySize() const { return size; }
