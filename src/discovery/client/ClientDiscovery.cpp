@@ -29,13 +29,15 @@ bool ClientDiscovery::InitSockets() {
 
 bool ClientDiscovery::StartDiscovery() {
     errno = 0;
-    if (orvdsc::StartDiscovery(environment))
+    if (orvdsc::StartDiscovery(environment)) {
         return true;
+    }
     // The window's box only says that the system refused; its own words for the cause go to
     // standard error, where the socket call that failed left them.
     const int error = errno;
-    if (error != 0)
+    if (error != 0) {
         std::fprintf(stderr, "orvdsc: discovery could not be started: %s\n", std::strerror(error));
+    }
     return false;
 }
 

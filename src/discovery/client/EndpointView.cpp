@@ -43,8 +43,9 @@ bool EndpointView::IsHiddenScheme() const {
 CString EndpointView::RenderEndpoint() {
     uint32_t size = 0;
     const unsigned char* body = content.FindResourceData("template", "body", size);
-    if (body == nullptr)
+    if (body == nullptr) {
         return nullptr;
+    }
     OutputBuffer output;
     ResourceStream stream(body, size);
     TemplateRun run;
@@ -56,8 +57,9 @@ CString EndpointView::RenderEndpoint() {
         PushedScope inner(run, endpointScope);
         result = RunTemplate(run, stream, output);
     }
-    if (result != ST_OK)
+    if (result != ST_OK) {
         return nullptr;
+    }
     return CString(output.Take());
 }
 
@@ -80,12 +82,14 @@ void EndpointView::Publish() {
         return;
     }
     CString html = RenderEndpoint();
-    if (!html)
+    if (!html) {
         return;
+    }
     WindowMessage message = shown ? WindowMessage::EndpointChanged(elementId, ValidUtf8(html.get()))
                                   : WindowMessage::EndpointAdded(elementId, ValidUtf8(html.get()));
-    if (poster.Post(message))
+    if (poster.Post(message)) {
         shown = true;
+    }
 }
 
 } // namespace orvdsc

@@ -4,13 +4,15 @@ namespace orvdsc {
 
 InstanceDecision DecideInstancePolicy(bool otherInstance, bool previousWindow,
                                       const std::optional<std::string>& policy, int showCommand) {
-    if (!otherInstance || !policy)
+    if (!otherInstance || !policy) {
         return {InstanceAction::Run, 0};
+    }
     if (*policy == "MULTI_SHOW_PREVIOUS") {
         // Only commands that make a window visible and active are passed on; a minimised or
         // hidden start of the second instance must not pop the first one up.
-        if (!previousWindow)
+        if (!previousWindow) {
             return {InstanceAction::EndSilently, 0};
+        }
         switch (showCommand) {
         case SW_SHOWNORMAL:
         case SW_SHOWMAXIMIZED:
@@ -23,8 +25,9 @@ InstanceDecision DecideInstancePolicy(bool otherInstance, bool previousWindow,
             return {InstanceAction::EndSilently, 0};
         }
     }
-    if (*policy == "MULTI_CLOSE_PREVIOUS" && previousWindow)
+    if (*policy == "MULTI_CLOSE_PREVIOUS" && previousWindow) {
         return {InstanceAction::ClosePrevious, 0};
+    }
     return {InstanceAction::Run, 0};
 }
 

@@ -53,8 +53,9 @@ void MainWindow::OnReadyPollTick() {
         services.quit.PostQuit(-3);
         return;
     }
-    if (loading)
+    if (loading) {
         return;
+    }
     services.timers.StopTimer(TIMER_READY_POLL);
     if (!services.discovery.StartDiscovery()) {
         services.boxes.ShowMessage(true, IDS_START_FAILED, IDS_DISCOVERY_FAILED, MB_OK);
@@ -63,17 +64,20 @@ void MainWindow::OnReadyPollTick() {
     }
     // When discovery ran already this is the only effect: the wait for a first endpoint
     // starts over, since endpoints already known are not announced again.
-    if (settings.notFoundUrl)
+    if (settings.notFoundUrl) {
         services.timers.StartTimer(TIMER_NOT_FOUND, settings.notFoundSeconds * 1000u);
+    }
 }
 
 void MainWindow::OnNotFoundTick() {
-    if (notFoundShown)
+    if (notFoundShown) {
         return;
+    }
     services.timers.StopTimer(TIMER_NOT_FOUND);
     services.discovery.StopDiscovery();
-    if (settings.notFoundUrl)
+    if (settings.notFoundUrl) {
         services.page.NavigateTo(*settings.notFoundUrl);
+    }
     notFoundShown = true;
 }
 
@@ -112,24 +116,29 @@ void MainWindow::OnOpenUrl(const std::string& url) {
 }
 
 void MainWindow::OnEndpointRemoved(const std::string& id) {
-    if (!notFoundShown)
+    if (!notFoundShown) {
         services.page.RemoveElementById(id);
+    }
 }
 
 void MainWindow::OnEndpointChanged(const std::string& id, const std::string& html) {
-    if (!notFoundShown)
+    if (!notFoundShown) {
         services.page.SetElementHtml(id, html);
+    }
 }
 
 void MainWindow::OnEndpointAdded(const std::string& id, const std::string& html) {
-    if (notFoundShown)
+    if (notFoundShown) {
         return;
+    }
     services.timers.StopTimer(TIMER_NOT_FOUND);
     std::unique_ptr<EndpointElement> element;
-    if (Failed(services.page.CreateEndpointElement(id, html, element)) || !element)
+    if (Failed(services.page.CreateEndpointElement(id, html, element)) || !element) {
         return;
-    if (settings.elementClass && Failed(element->SetClassName(*settings.elementClass)))
+    }
+    if (settings.elementClass && Failed(element->SetClassName(*settings.elementClass))) {
         return;
+    }
     // The intro goes with the first endpoint that is really shown, once per process.
     if (settings.introElementId) {
         services.page.RemoveElementById(*settings.introElementId);
@@ -141,23 +150,27 @@ void MainWindow::OnEndpointAdded(const std::string& id, const std::string& html)
 }
 
 void MainWindow::PlayDiscoverySound() {
-    if (!soundArmed || settings.soundInterval == 0)
+    if (!soundArmed || settings.soundInterval == 0) {
         return;
+    }
     uint64_t now = services.clock.Now();
     // Sounds that come too soon are dropped, not delayed.
-    if (now < nextSoundTime)
+    if (now < nextSoundTime) {
         return;
+    }
     uint32_t size = 0;
     const unsigned char* wave = services.content.FindResourceData("WAVE", "1", size);
-    if (wave != nullptr)
+    if (wave != nullptr) {
         services.sound.PlayWave(wave, size);
+    }
     nextSoundTime = now + settings.soundInterval;
 }
 
 void MainWindow::OnAboutCommand() {
     std::optional<std::string> text = services.content.LoadResourceText("TEXT", "ABOUT");
-    if (text)
+    if (text) {
         services.about.ShowAbout(*text);
+    }
 }
 
 void MainWindow::OnNewSearchCommand() {
@@ -171,8 +184,9 @@ void MainWindow::OnNewSearchCommand() {
 
 void MainWindow::OnNewSearchQueued() {
     std::optional<std::string> start = services.content.LoadStringAlloc(IDS_START_URL);
-    if (start)
+    if (start) {
         services.page.NavigateTo(*start);
+    }
 }
 
 void MainWindow::OnDestroy() {
