@@ -50,7 +50,7 @@ void MainWindow::OnReadyPollTick() {
     if (Failed(result)) {
         services.timers.StopTimer(TIMER_READY_POLL);
         services.boxes.ShowErrorMessage(true, IDS_START_FAILED, IDS_BROWSER_ERROR, MB_OK, result);
-        services.quit.PostQuit(-3);
+        services.quit.PostQuit(QUIT_PAGE_STATE_UNKNOWN);
         return;
     }
     if (loading) {
@@ -59,7 +59,7 @@ void MainWindow::OnReadyPollTick() {
     services.timers.StopTimer(TIMER_READY_POLL);
     if (!services.discovery.StartDiscovery()) {
         services.boxes.ShowMessage(true, IDS_START_FAILED, IDS_DISCOVERY_FAILED, MB_OK);
-        services.quit.PostQuit(-4);
+        services.quit.PostQuit(QUIT_DISCOVERY_FAILED);
         return;
     }
     // When discovery ran already this is the only effect: the wait for a first endpoint
@@ -190,7 +190,7 @@ void MainWindow::OnNewSearchQueued() {
 }
 
 void MainWindow::OnDestroy() {
-    services.quit.PostQuit(0);
+    services.quit.PostQuit(QUIT_WINDOW_CLOSED);
 }
 
 } // namespace orvdsc
