@@ -5,6 +5,13 @@ set(ORVDSC_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
 if(ORVDSC_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # An executable exports its copy of an inline library function that a shared library also
+  # defines, and the library then calls the executable's copy. JavaScriptCore, built without
+  # RTTI, would so release its shared_ptr control blocks through our instrumented copy of
+  # libstdc++'s _Sp_counted_base::_M_release_last_use_cold, whose vptr check then fails on
+  # objects that carry no type information. Hidden inline functions are not exported, so each
+  # library keeps its own copies and the vptr check stays on for all of our code.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fvisibility-inlines-hidden>)
 elseif(ORVDSC_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

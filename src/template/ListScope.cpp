@@ -5,6 +5,7 @@
 #include "template/TagResult.h"
 #include "text/Status.h"
 #include "text/StringUtil.h"
+#include "text/Unsigned32.h"
 
 #include <climits>
 #include <cstdint>
@@ -143,8 +144,8 @@ int ListScope::TestLength(Tag& tag, const char* value) {
     if (len == nullptr || op == nullptr) {
         return ST_BAD_ARG;
     }
-    unsigned long wanted = std::strtoul(len, nullptr, 0);
-    return Compare<unsigned long>(op, std::strlen(value), wanted);
+    const uint64_t wanted = ReadUnsigned32(len);
+    return Compare<uint64_t>(op, std::strlen(value), wanted);
 }
 
 int ListScope::TestNumber(Tag& tag, const char* value) {

@@ -6,8 +6,9 @@
 #include "text/Memory.h"
 #include "text/Status.h"
 #include "text/StringUtil.h"
+#include "text/Unsigned32.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace orvdsc {
@@ -90,7 +91,7 @@ int Tag::WriteValue(const char* value) {
     }
     std::size_t count = std::strlen(text);
     if (const char* trunc = Arg("trunc")) {
-        unsigned long limit = std::strtoul(trunc, nullptr, 0);
+        const uint32_t limit = ReadUnsigned32(trunc);
         if (count > limit) {
             count = limit;
         }

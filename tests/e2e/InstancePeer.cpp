@@ -4,6 +4,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
@@ -11,9 +12,12 @@
 #include <unistd.h>
 
 // A stand-in for a first instance, for the single-instance tests:
-//   linger   claims the channel, says it closes when asked, and goes on running until SIGTERM
-//   foreign  drops to another user (root only) and then squats the channel's name of the user
-//            who started it, answering yes to everything
+//   linger [NAME]  claims the channel (of the main window's class name, or NAME) in the
+//                  directory the environment gives, says it closes when asked, and goes on
+//                  running until SIGTERM
+//   squat PATH     listens on a Unix socket at PATH, as another user (nobody) when started as
+//                  root, and answers "NOWINDOW" to every request, so that a channel that
+//                  talked to it shows it
 // Prints "ready" on stdout once it listens.
 namespace {
 
@@ -22,18 +26,23 @@ gboolean Quit(gpointer loop) {
     return G_SOURCE_REMOVE;
 }
 
-int Foreign(uid_t owner) {
-    if (setuid(65534) != 0) {
-        return 3;
-    }
-    const std::string name =
-        std::string(orvdsc::ShellApplication::CLASS_NAME) + "." + std::to_string(owner);
+int Squat(const std::string& path) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 4) != 0) {
+    if (path.size() >= sizeof address.sun_path) {
+        return 4;
+    }
+    std::memcpy(address.sun_path, path.data(), path.size());
+    // Bound before the user changes, so that root can plant it in any directory; the peer's
+    // credentials are those of the listen call.
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        return 4;
+    }
+    if (getuid() == 0 && setuid(65534) != 0) {
+        return 3;
+    }
+    if (listen(fd, 4) != 0) {
         return 4;
     }
     std::printf("ready\n");
@@ -43,7 +52,7 @@ int Foreign(uid_t owner) {
         if (connection < 0) {
             return 0;
         }
-        const char reply[] = "WINDOW\nSHOWN\nCLOSING\n";
+        const char reply[] = "NOWINDOW\n";
         (void)!write(connection, reply, sizeof reply - 1);
         close(connection);
     }
@@ -53,14 +62,14 @@ int Foreign(uid_t owner) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "foreign") {
-        return Foreign(getuid());
+    if (mode == "squat" && argc > 2) {
+        return Squat(argv[2]);
     }
     if (mode != "linger") {
         return 2;
     }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    orvdsc::InstanceChannel channel(orvdsc::ShellApplication::CLASS_NAME);
+    orvdsc::InstanceChannel channel(argc > 2 ? argv[2] : orvdsc::ShellApplication::CLASS_NAME);
     orvdsc::InstanceChannel::Handlers handlers;
     handlers.hasWindow = [] { return true; };
     handlers.show = [](int) { return true; };

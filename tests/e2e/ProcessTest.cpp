@@ -10,8 +10,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // The program as processes: exit statuses of the start-up failures and the single-instance
 // policies between two instances of the same user, through the executables of test variants.
@@ -166,17 +170,146 @@ TEST(Process, ClosingWaitsOneSecondForThePreviousInstanceToEnd) {
     ASSERT_TRUE(peer.WaitForExit(5000));
 }
 
-TEST(Process, NameHeldByAnotherUserIsNoPreviousInstance) {
+// A name of its own for a test's channel, so that its socket meets no other program's.
+std::string UniqueName(const char* what) {
+    return std::string("orvdsc-test-") + what + "-" + std::to_string(getpid());
+}
+
+// Sets (or, given nothing, unsets) an environment variable until the end of the scope.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* variable, const std::optional<std::string>& value)
+        : name(variable) {
+        if (const char* old = g_getenv(variable)) {
+            previous = old;
+        }
+        Set(value);
+    }
+    ~ScopedEnvironment() { Set(previous); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    void Set(const std::optional<std::string>& value) {
+        if (value) {
+            g_setenv(name, value->c_str(), TRUE);
+        } else {
+            g_unsetenv(name);
+        }
+    }
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+bool IsSocket(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// A socket planted where the channel would look, by root as another user, in the channel's own
+// private directory: its peer credentials give it away.
+TEST(Process, SocketOfAnotherUserIsNoPreviousInstance) {
     if (getuid() != 0) {
         GTEST_SKIP() << "needs root to run the squatting peer as another user";
     }
-    Child squatter({ORVDSC_E2E_INSTANCE_PEER, "foreign"});
+    const std::string name = UniqueName("foreign");
+    InstanceChannel channel(name);
+    ASSERT_FALSE(channel.SocketPath().empty());
+    Child squatter({ORVDSC_E2E_INSTANCE_PEER, "squat", channel.SocketPath()});
     ASSERT_TRUE(squatter.started);
     ASSERT_EQ(squatter.ReadLine(), "ready");
-    InstanceChannel channel(ShellApplication::CLASS_NAME);
     EXPECT_EQ(channel.QueryPrevious(), InstanceChannel::Answer::NoPrevious);
     EXPECT_EQ(channel.ClosePrevious(1000), InstanceChannel::Answer::NoPrevious);
     EXPECT_EQ(channel.ShowPrevious(1), InstanceChannel::Answer::NoPrevious);
+    kill(squatter.Pid(), SIGTERM);
+    ASSERT_TRUE(squatter.WaitForExit(5000));
+    unlink(channel.SocketPath().c_str());
+}
+
+// A runtime directory that others can enter (or that is not the user's) is not used, whatever
+// was planted in it: the instances meet in the private fallback directory instead, so the
+// policy still holds. Likewise without any runtime directory.
+TEST(Process, UnsafeOrMissingRuntimeDirectoryFallsBackAndThePolicyHolds) {
+    struct Case {
+        const char* what;
+        bool set;         // XDG_RUNTIME_DIR points at a directory made here
+        mode_t mode;      // its mode
+        bool otherOwner;  // owned by nobody (root only)
+        bool plantSocket; // a squatter listens where the channel would put its socket
+    };
+    const Case cases[] = {
+        {"unset", false, 0, false, false},
+        {"open to all, with a planted socket", true, 0777, false, true},
+        {"group-readable", true, 0750, false, false},
+        {"another user's, with a planted socket", true, 0700, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && getuid() != 0) {
+            continue; // only root can give a directory away
+        }
+        gchar* made = g_dir_make_tmp("orvdsc-test-runtime-XXXXXX", nullptr);
+        ASSERT_NE(made, nullptr);
+        const std::string runtimeDir = made;
+        g_free(made);
+        ASSERT_EQ(chmod(runtimeDir.c_str(), c.mode == 0 ? 0700 : c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(chown(runtimeDir.c_str(), 65534, 65534), 0);
+        }
+        const std::string name = UniqueName("fallback");
+        std::optional<Child> squatter;
+        if (c.plantSocket) {
+            squatter.emplace(std::vector<std::string>{ORVDSC_E2E_INSTANCE_PEER, "squat",
+                                                      runtimeDir + "/" + name});
+            ASSERT_EQ(squatter->ReadLine(), "ready");
+        }
+        {
+            ScopedEnvironment environment("XDG_RUNTIME_DIR",
+                                          c.set ? std::optional(runtimeDir) : std::nullopt);
+            Child first({ORVDSC_E2E_INSTANCE_PEER, "linger", name});
+            ASSERT_TRUE(first.started);
+            ASSERT_EQ(first.ReadLine(), "ready") << "the first instance claims the fallback";
+            InstanceChannel channel(name);
+            EXPECT_EQ(channel.SocketPath(),
+                      "/tmp/orvdsc-" + std::to_string(geteuid()) + "/" + name);
+            // The first instance answers, not the squatter (which says it has no window).
+            EXPECT_EQ(channel.QueryPrevious(), InstanceChannel::Answer::HasWindow);
+            EXPECT_EQ(channel.ShowPrevious(1), InstanceChannel::Answer::Shown);
+            EXPECT_FALSE(channel.Claim({}));
+            EXPECT_FALSE(channel.ClaimFailed());
+            kill(first.Pid(), SIGTERM);
+            ASSERT_TRUE(first.WaitForExit(5000));
+            EXPECT_EQ(first.ExitStatus(), 0);
+            EXPECT_FALSE(IsSocket(channel.SocketPath())) << "the first instance removes it";
+            unlink((channel.SocketPath() + ".lock").c_str());
+        }
+        if (squatter) {
+            kill(squatter->Pid(), SIGTERM);
+            ASSERT_TRUE(squatter->WaitForExit(5000));
+        }
+        Shell("rm -rf '" + runtimeDir + "'");
+    }
+}
+
+// An instance that ended without removing its socket (killed) leaves a file that nobody
+// listens on: it is no previous instance, and the next instance takes its place.
+TEST(Process, StaleSocketIsReplaced) {
+    const std::string name = UniqueName("stale");
+    InstanceChannel channel(name);
+    {
+        Child crashed({ORVDSC_E2E_INSTANCE_PEER, "linger", name});
+        ASSERT_EQ(crashed.ReadLine(), "ready");
+        kill(crashed.Pid(), SIGKILL);
+        ASSERT_TRUE(crashed.WaitForExit(5000));
+    }
+    ASSERT_TRUE(IsSocket(channel.SocketPath()));
+    EXPECT_EQ(channel.QueryPrevious(), InstanceChannel::Answer::NoPrevious);
+    Child next({ORVDSC_E2E_INSTANCE_PEER, "linger", name});
+    ASSERT_EQ(next.ReadLine(), "ready") << "the next instance claims the stale socket's place";
+    EXPECT_EQ(channel.QueryPrevious(), InstanceChannel::Answer::HasWindow);
+    kill(next.Pid(), SIGTERM);
+    ASSERT_TRUE(next.WaitForExit(5000));
+    EXPECT_FALSE(IsSocket(channel.SocketPath()));
 }
 
 // The X window id of the toplevel whose title is exactly `title`, or empty.

@@ -106,6 +106,13 @@ TEST(ListScope, TestsSeeAMissingAttributeAsEmpty) {
         {"s=abc", "attr-length", "name=s&len=3&is==", "T"},
         {"s=abc", "attr-length", "name=s&len=0x4&is=<", "T"},
         {"s=abc", "attr-length", "name=s&len=3&is=!", "8"},
+        // "len" is read as a 32-bit strtoul reads it: wrapped negatives, saturated large values.
+        {"s=abc", "attr-length", "name=s&len=-4294967293&is==", "T"},
+        {"s=abc", "attr-length", "name=s&len=4294967299&is==", "F"},
+        {"s=abc", "attr-length", "name=s&len=4294967296&is=<", "T"},
+        {"s=abc", "attr-length", "name=s&len=18446744073709551617&is=<", "T"},
+        {"s=abc", "attr-length", "name=s&len=18446744073709551619&is==", "F"},
+        {"s=abc", "attr-length", "name=s&len=-1&is=<", "T"},
         {"s=abc", "attr-length", "name=s&is==", "8"},
         {"s=abc", "attr-length", "name=s&len=3", "8"},
         {"n=0x1F", "attr-number", "name=n&value=31&is==", "T"},

@@ -67,6 +67,28 @@ TEST(WriteValue, FiltersByTheTagsArguments) {
     }
 }
 
+// "trunc" is read as a 32-bit strtoul reads it: a minus sign wraps in 32 bits, and a number
+// beyond 32 bits saturates instead of wrapping or being cut to its low bits.
+TEST(WriteValue, TruncReadsA32BitNumber) {
+    struct Case {
+        const char* args;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"trunc=4294967295", "abcdef"},  {"trunc=4294967296", "abcdef"},
+        {"trunc=4294967298", "abcdef"}, // not its low 32 bits, 2
+        {"trunc=0x100000002", "abcdef"}, {"trunc=18446744073709551617", "abcdef"},
+        {"trunc=-4294967293", "abc"}, // 3 in 32-bit arithmetic
+        {"trunc=-4294967295", "a"},      {"trunc=-4294967296", "abcdef"},
+        {"trunc=%20%092", "ab"},
+    };
+    for (const Case& c : cases) {
+        Evaluation result = WriteThrough("abcdef", c.args);
+        EXPECT_EQ(result.status, ST_OK) << c.args;
+        EXPECT_EQ(result.sink.writes, std::vector<std::string>{c.written}) << c.args;
+    }
+}
+
 TEST(WriteValue, UnknownKeywordWritesNothing) {
     for (const char* args :
          {"quote=html5", "quote=HTML", "quote=html+x", "quote=uri+unuri%2B%2B"}) {

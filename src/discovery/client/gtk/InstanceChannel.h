@@ -2,15 +2,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orvdsc {
 
-// The single-instance channel: a per-user abstract Unix socket named from the main window's
-// class name and the user id. The first instance binds the name and answers requests for its
-// window; a later instance finds the name taken and talks to the first one. Both sides check
-// the peer's credentials, so only a process of the same user can show or close the window, and
-// a name held by another user counts as no previous instance at all.
+// The single-instance channel: a Unix socket of this user named from the main window's class
+// name, in a directory that only this user can enter (see InstanceSocketPath.h: the session's
+// runtime directory, else a private directory under /tmp). The first instance binds it and
+// answers requests for its window; a later instance finds it bound and talks to the first one.
+// A socket file that nobody listens on any more (its instance ended without removing it) is
+// replaced. Both sides also check the peer's credentials, so only a process of the same user
+// can show or close the window, and a peer of another user counts as no previous instance.
 //
 // Wire format, one request line per connection, one reply line:
 //   "QUERY\n"               -> "WINDOW\n" or "NOWINDOW\n"
@@ -36,15 +39,20 @@ class InstanceChannel {
         StillRunning, // it was asked to close and still ran when the wait was over
     };
 
-    // `name` is the class name; the user id is appended to it.
+    // `name` is the class name. The socket's directory is the one of $XDG_RUNTIME_DIR, else
+    // the private fallback under /tmp, fixed rather than taken from $TMPDIR so that every
+    // instance of the user finds the same one.
     explicit InstanceChannel(std::string name);
     ~InstanceChannel();
     InstanceChannel(const InstanceChannel&) = delete;
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
-    // Binds the name. True: this is the first instance and now answers requests with
-    // `handlers` on the thread-default main context. False: the name was taken (or the
-    // socket could not be made, see ClaimFailed).
+    // The socket's path, found on first use; empty when no private directory serves.
+    const std::string& SocketPath();
+
+    // Binds the socket. True: this is the first instance and now answers requests with
+    // `handlers` on the thread-default main context. False: another instance listens on it
+    // (or the socket could not be made, see ClaimFailed).
     bool Claim(Handlers handlers);
     bool ClaimFailed() const { return claimFailed; }
 
@@ -61,10 +69,15 @@ class InstanceChannel {
 
   private:
     struct Server;
-    int Connect(int& peerPid) const;
+    InstanceChannel(std::string name, std::optional<std::string> runtimeDir,
+                    std::string fallbackRoot);
+    int Connect(int& peerPid);
     std::string Request(int fd, const char* line) const;
 
     std::string name;
+    std::optional<std::string> runtimeDir;
+    std::string fallbackRoot;
+    std::optional<std::string> socketPath;
     bool claimFailed = false;
     std::unique_ptr<Server> server;
 };
