@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // The window over the loopback content (queries to 127.0.0.1:41176 every second), devices
 // answering from a responder on loopback. Run under xvfb-run; each figure is wall-clock time
@@ -34,30 +36,42 @@ bool PageReady(ShellApplication& app) {
            !webkit_web_view_is_loading(app.Window()->View());
 }
 
-// Resident memory of this process (the window's UI process), in MiB.
-double ResidentMiB(const char* status = "/proc/self/status") {
-    std::ifstream in(status);
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            double kib = 0;
-            in >> kib;
-            return kib / 1024.0;
+// The sum of the values behind each of `keys` in a /proc file of memory figures, in MiB.
+double MemoryMiB(const std::string& file, std::initializer_list<const char*> keys) {
+    std::ifstream in(file);
+    std::string word;
+    double kib = 0;
+    while (in >> word) {
+        for (const char* key : keys) {
+            if (word == key) {
+                double value = 0;
+                in >> value;
+                kib += value;
+            }
         }
     }
-    return 0;
+    return kib / 1024.0;
 }
 
-// Resident memory of this process's children (the web engine's web and network processes).
-double ChildrenResidentMiB() {
+// Resident memory of this process (the window's UI process), in MiB.
+double ResidentMiB() {
+    return MemoryMiB("/proc/self/status", {"VmRSS:"});
+}
+
+// Memory of this process's children (the web engine's web and network processes), in MiB:
+// resident, or with `unique` only their private pages (what their ending would give back; the
+// web engine's libraries, which the UI process maps as well, are left out).
+double ChildrenMiB(bool unique = false) {
     double total = 0;
     GDir* proc = g_dir_open("/proc", 0, nullptr);
     const std::string parent = std::to_string(getpid());
     for (const char* name = g_dir_read_name(proc); name != nullptr; name = g_dir_read_name(proc)) {
-        std::ifstream stat(std::string("/proc/") + name + "/stat");
+        const std::string dir = std::string("/proc/") + name;
+        std::ifstream stat(dir + "/stat");
         std::string pid, comm, state, ppid;
         if (stat >> pid >> comm >> state >> ppid && ppid == parent) {
-            total += ResidentMiB((std::string("/proc/") + name + "/status").c_str());
+            total += unique ? MemoryMiB(dir + "/smaps_rollup", {"Private_Clean:", "Private_Dirty:"})
+                            : MemoryMiB(dir + "/status", {"VmRSS:"});
         }
     }
     g_dir_close(proc);
@@ -218,7 +232,7 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(g_get_monotonic_time() - start) / 1e6);
         stall = std::max(stall, probe.LongestMs());
         rss = std::max(rss, ResidentMiB());
-        web = std::max(web, ChildrenResidentMiB());
+        web = std::max(web, ChildrenMiB());
         ++round;
         app.reset();
     }
@@ -226,6 +240,163 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
     state.counters["ui_rss_MiB"] = rss;
     state.counters["web_rss_MiB"] = web;
 }
+// Posts WMU_EP_ADDED (or, with `remove`, WMU_EP_REMOVED) for `ids` from a worker thread, all
+// at once, as a discovery worker that finds a crowd would.
+void PostBurst(ShellApplication& app, const std::vector<std::string>& ids, bool remove) {
+    std::thread worker([&] {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            WindowMessage message =
+                remove ? WindowMessage{WMU_EP_REMOVED, {}, ids[i]}
+                       : WindowMessage{WMU_EP_ADDED, ids[i], Fragment(static_cast<int>(i))};
+            app.Poster().Post(message);
+        }
+    });
+    worker.join();
+}
+
+// Runs the main loop until the page operations report `target` changes answered by the web
+// process (they are then in the page's DOM); false after 60 s.
+bool WaitForChangesDone(ShellApplication& app, std::size_t target) {
+    return RunUntil([&] { return app.Page()->ChangesDone() >= target; }, 60000);
+}
+
+std::vector<std::string> BurstIds(const std::string& tag, int count) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i) {
+        ids.push_back("ep_" + tag + "_" + std::to_string(i));
+    }
+    return ids;
+}
+
+// Devices added and then removed in bursts of `count`, as a worker posts them all at once: the
+// time until the page holds them all and until it holds none again (each until the web
+// process has answered the last change), per device, the longest main-loop stall over both,
+// and the web engine's memory with all of them shown.
+void BM_DevicesAddedThenRemoved(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double stall = 0;
+    double web = 0;
+    double webUnique = 0;
+    double webBefore = 0;
+    double webUniqueBefore = 0;
+    double addMs = 0;
+    double removeMs = 0;
+    int round = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ShellApplication> app = StartWindowAndDiscovery();
+        if (!app) {
+            state.SkipWithError("the window did not start");
+            return;
+        }
+        RunFor(300);
+        webBefore = std::max(webBefore, ChildrenMiB());
+        webUniqueBefore = std::max(webUniqueBefore, ChildrenMiB(true));
+        WebKitWebView* view = app->Window()->View();
+        const std::vector<std::string> ids = BurstIds("R" + std::to_string(round), count);
+        // The first insertion also removes the start page's intro element: one change more.
+        const std::size_t base = app->Page()->ChangesDone() + 1;
+        StallProbe probe;
+        const gint64 start = g_get_monotonic_time();
+        PostBurst(*app, ids, false);
+        if (!WaitForChangesDone(*app, base + ids.size())) {
+            state.SkipWithError("not all elements arrived within 60 s");
+            return;
+        }
+        const gint64 added = g_get_monotonic_time();
+        const double addStall = probe.LongestMs();
+        if (EndpointCount(view) != count) {
+            state.SkipWithError("the page does not hold every element");
+            return;
+        }
+        // Memory once the page has been laid out and drawn with all of them.
+        RunFor(1000);
+        web = std::max(web, ChildrenMiB());
+        webUnique = std::max(webUnique, ChildrenMiB(true));
+        StallProbe removeProbe;
+        const gint64 removeStart = g_get_monotonic_time();
+        PostBurst(*app, ids, true);
+        if (!WaitForChangesDone(*app, base + 2 * ids.size())) {
+            state.SkipWithError("not all elements went within 60 s");
+            return;
+        }
+        const gint64 removed = g_get_monotonic_time();
+        if (EndpointCount(view) != 0) {
+            state.SkipWithError("the page still holds elements");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(added - start + removed - removeStart) / 1e6);
+        addMs += static_cast<double>(added - start) / 1000.0;
+        removeMs += static_cast<double>(removed - removeStart) / 1000.0;
+        stall = std::max({stall, addStall, removeProbe.LongestMs()});
+        ++round;
+        app.reset();
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["add_ms"] = addMs / rounds;
+    state.counters["remove_ms"] = removeMs / rounds;
+    state.counters["us_per_device"] = (addMs + removeMs) * 1000.0 / rounds / count;
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["web_rss_MiB"] = web;
+    state.counters["web_rss_start_MiB"] = webBefore;
+    state.counters["web_private_MiB"] = webUnique;
+    state.counters["web_private_start_MiB"] = webUniqueBefore;
+}
+BENCHMARK(BM_DevicesAddedThenRemoved)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The cost of one device on a page that already shows `count` devices: bursts of 100 devices
+// added and removed again, each until the web process has answered; per device of the burst.
+// A cost that grew with the page would show here.
+void BM_DeviceCostAtPageSize(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    constexpr int BURST = 100;
+    std::unique_ptr<ShellApplication> app = StartWindowAndDiscovery();
+    if (!app) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    RunFor(300);
+    const std::vector<std::string> page = BurstIds("P", count);
+    std::size_t done = app->Page()->ChangesDone() + 1 + page.size();
+    PostBurst(*app, page, false);
+    if (!WaitForChangesDone(*app, done) || EndpointCount(app->Window()->View()) != count) {
+        state.SkipWithError("the page was not filled within 60 s");
+        return;
+    }
+    RunFor(300);
+    int round = 0;
+    double totalMicros = 0;
+    for (auto _ : state) {
+        const std::vector<std::string> burst = BurstIds("B" + std::to_string(round++), BURST);
+        const gint64 start = g_get_monotonic_time();
+        PostBurst(*app, burst, false);
+        done += burst.size();
+        const bool added = WaitForChangesDone(*app, done);
+        PostBurst(*app, burst, true);
+        done += burst.size();
+        if (!added || !WaitForChangesDone(*app, done)) {
+            state.SkipWithError("a burst did not finish within 60 s");
+            return;
+        }
+        const auto micros = static_cast<double>(g_get_monotonic_time() - start);
+        totalMicros += micros;
+        state.SetIterationTime(micros / 1e6);
+    }
+    state.counters["us_per_device"] = totalMicros / static_cast<double>(state.iterations() * BURST);
+}
+BENCHMARK(BM_DeviceCostAtPageSize)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ThousandEndpointMessages)
     ->Arg(1000)
     ->UseManualTime()

@@ -10,6 +10,13 @@
 
 namespace orvdsc {
 
+namespace {
+
+// Argument texts up to this size (with their NUL) are read into a buffer on the stack.
+constexpr std::size_t ARGS_ON_STACK = 256;
+
+} // namespace
+
 Tag::Tag(TemplateRun& run, uint32_t recordLength) : owner(run), length(recordLength) {
     nameBuffer[0] = '\0';
 }
@@ -109,10 +116,18 @@ AttrList Tag::ReadArguments() {
     uint8_t sizeBytes[2];
     if (ReadExact(stream, sizeBytes, 2) == ST_OK) {
         uint32_t textLength = sizeBytes[0] | (sizeBytes[1] << 8);
-        CString text(static_cast<char*>(MemAlloc(textLength + 1)));
-        if (text && ReadExact(stream, text.get(), textLength) == ST_OK) {
-            text.get()[textLength] = '\0';
-            parsed = ParseQueryString(text.get());
+        // The parser splits the text in place and copies what it keeps, so the text needs a
+        // block of its own only when it is too long for the stack.
+        char local[ARGS_ON_STACK];
+        CString heap;
+        char* text = local;
+        if (textLength >= sizeof local) {
+            heap.reset(static_cast<char*>(MemAlloc(textLength + 1)));
+            text = heap.get();
+        }
+        if (text != nullptr && ReadExact(stream, text, textLength) == ST_OK) {
+            text[textLength] = '\0';
+            parsed = ParseQueryString(text);
         }
     }
     if (stream.Seek(static_cast<int32_t>(held), OP_SEEK_START) != ST_OK) {

@@ -24,38 +24,72 @@ const char* SkipNonSpace(const char* text) {
     return text;
 }
 
-char* HtmlEscape(const char* text) {
-    // Six bytes per input byte is the longest replacement ("&quot;"), reserved once.
-    auto* escaped = static_cast<char*>(MemAlloc(6 * std::strlen(text) + 1));
-    if (escaped == nullptr) {
+namespace {
+
+// The entity that stands for `c` in HTML text, or NULL when `c` stays as it is.
+const char* EntityFor(char c) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    default:
         return nullptr;
     }
-    char* out = escaped;
+}
+
+// Writes the escaping of `text` to `out` (room for six bytes per byte) and returns its end.
+char* EscapeInto(const char* text, char* out) {
     for (const char* in = text; *in != '\0'; ++in) {
-        const char* entity = nullptr;
-        switch (*in) {
-        case '&':
-            entity = "&amp;";
-            break;
-        case '<':
-            entity = "&lt;";
-            break;
-        case '>':
-            entity = "&gt;";
-            break;
-        case '"':
-            entity = "&quot;";
-            break;
-        default:
+        const char* entity = EntityFor(*in);
+        if (entity == nullptr) {
             *out++ = *in;
             continue;
         }
-        std::size_t entityLength = std::strlen(entity);
+        const std::size_t entityLength = std::strlen(entity);
         std::memcpy(out, entity, entityLength);
         out += entityLength;
     }
-    *out = '\0';
-    return static_cast<char*>(ReallocOrFree(escaped, static_cast<std::size_t>(out - escaped) + 1));
+    return out;
+}
+
+} // namespace
+
+char* HtmlEscape(const char* text) {
+    // Allocated once at the exact size: built on the stack when short, measured first when
+    // not.
+    constexpr std::size_t LOCAL_RESULT = 512;
+    std::size_t length = 0;
+    char local[LOCAL_RESULT];
+    const char* source = local;
+    if (6 * std::strlen(text) < LOCAL_RESULT) {
+        length = static_cast<std::size_t>(EscapeInto(text, local) - local);
+    } else {
+        for (const char* in = text; *in != '\0'; ++in) {
+            const char* entity = EntityFor(*in);
+            length += entity != nullptr ? std::strlen(entity) : 1;
+        }
+        source = nullptr;
+    }
+    auto* escaped = static_cast<char*>(MemAlloc(length + 1));
+    if (escaped == nullptr) {
+        return nullptr;
+    }
+    if (source != nullptr) {
+        std::memcpy(escaped, source, length);
+    } else {
+        EscapeInto(text, escaped);
+    }
+    escaped[length] = '\0';
+    return escaped;
+}
+
+bool HtmlEscapeChanges(const char* text) {
+    return std::strpbrk(text, "&<>\"") != nullptr;
 }
 
 } // namespace orvdsc

@@ -8,6 +8,9 @@ namespace orvdsc {
 // kept); NULL when memory ran out.
 char* HtmlEscape(const char* text);
 
+// True when HtmlEscape would change `text` (it holds one of the four characters).
+bool HtmlEscapeChanges(const char* text);
+
 // The first character that is not white space (possibly the NUL), white space being the "C"
 // locale's: space, tab, line feed, vertical tab, form feed, carriage return.
 const char* SkipSpace(const char* text);

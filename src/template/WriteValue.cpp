@@ -16,6 +16,7 @@ namespace orvdsc {
 namespace {
 
 using Encoder = char* (*)(const char*);
+using ChangeTest = bool (*)(const char*);
 
 char* EncodeUri(const char* text) {
     return UrlEncode(text);
@@ -27,25 +28,39 @@ char* DecodeUriPlus(const char* text) {
     return UrlDecode(text, true);
 }
 
+bool EncodeUriChanges(const char* text) {
+    constexpr char ALNUM[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    return text[std::strspn(text, ALNUM)] != '\0';
+}
+bool DecodeUriChanges(const char* text) {
+    return std::strchr(text, '%') != nullptr;
+}
+bool DecodeUriPlusChanges(const char* text) {
+    return std::strpbrk(text, "%+") != nullptr;
+}
+
+// An encoding and the test whether it would change a text at all: a text that it leaves as it
+// is needs no copy.
 struct Keyword {
     const char* word;
     Encoder encode;
+    ChangeTest changes;
 };
 
 // Tried in this order; a token names the first keyword it is a prefix of, so "u" is "uri" and
 // "un" is "unuri", and only the whole "unuri+" selects plus-as-space.
 const Keyword KEYWORDS[] = {
-    {"html", HtmlEscape},
-    {"uri", EncodeUri},
-    {"unuri", DecodeUri},
-    {"unuri+", DecodeUriPlus},
+    {"html", HtmlEscape, HtmlEscapeChanges},
+    {"uri", EncodeUri, EncodeUriChanges},
+    {"unuri", DecodeUri, DecodeUriChanges},
+    {"unuri+", DecodeUriPlus, DecodeUriPlusChanges},
 };
 
-Encoder FindEncoder(const char* token, std::size_t tokenLength) {
+const Keyword* FindKeyword(const char* token, std::size_t tokenLength) {
     for (const Keyword& keyword : KEYWORDS) {
         if (tokenLength <= std::strlen(keyword.word) &&
             std::strncmp(token, keyword.word, tokenLength) == 0) {
-            return keyword.encode;
+            return &keyword;
         }
     }
     return nullptr;
@@ -54,23 +69,26 @@ Encoder FindEncoder(const char* token, std::size_t tokenLength) {
 } // namespace
 
 int Tag::WriteValue(const char* value) {
-    // At most one copy of the value exists at a time, and only when a filter must change it.
+    // At most one copy of the value exists at a time, and only when a filter changes it.
     CString copy;
     const char* text = value;
     if (const char* quote = Arg("quote")) {
         for (const char* token = SkipSpace(quote); *token != '\0';) {
             const char* tokenEnd = SkipNonSpace(token);
-            Encoder encode = FindEncoder(token, static_cast<std::size_t>(tokenEnd - token));
-            if (encode == nullptr) {
+            const Keyword* keyword = FindKeyword(token, static_cast<std::size_t>(tokenEnd - token));
+            if (keyword == nullptr) {
                 return ST_BAD_ARG;
             }
-            char* encoded = encode(text);
+            token = SkipSpace(tokenEnd);
+            if (!keyword->changes(text)) {
+                continue;
+            }
+            char* encoded = keyword->encode(text);
             if (encoded == nullptr) {
                 return ST_NO_MEMORY;
             }
             copy.reset(encoded);
             text = encoded;
-            token = SkipSpace(tokenEnd);
         }
     }
     if (Arg("trim-rear") != nullptr) {

@@ -35,6 +35,35 @@ TEST(ValidUtf8, KeepsWellFormedTextAndReplacesEachBadByte) {
         EXPECT_EQ(ValidUtf8(c.in), c.out) << c.in;
 }
 
+TEST(ValidUtf8, FindsABadByteAnywhereInLongAsciiText) {
+    // ASCII is skipped eight bytes at a time: a bad byte at every offset of a word, in the
+    // tail behind the last whole word, and a good sequence that straddles two words.
+    const std::string ascii(19, 'a');
+    for (std::size_t at = 0; at <= ascii.size(); ++at) {
+        std::string bad = ascii;
+        bad.insert(at, "\xFF");
+        EXPECT_FALSE(IsValidUtf8(bad)) << at;
+        EXPECT_EQ(ValidUtf8(bad), ascii.substr(0, at) + R + ascii.substr(at)) << at;
+        std::string good = ascii;
+        good.insert(at, "\xE2\x82\xAC");
+        EXPECT_TRUE(IsValidUtf8(good)) << at;
+        EXPECT_EQ(ValidUtf8(good), good) << at;
+    }
+    EXPECT_TRUE(IsValidUtf8(""));
+    EXPECT_TRUE(IsValidUtf8(std::string("a\0b", 3)));
+    EXPECT_FALSE(IsValidUtf8("ab\xE2\x82"));
+}
+
+TEST(Utf16Length, CountsWhatAScriptSees) {
+    EXPECT_EQ(Utf16Length(""), 0u);
+    EXPECT_EQ(Utf16Length("plain"), 5u);
+    EXPECT_EQ(Utf16Length("\xC3\xA9"), 1u);         // é: one unit
+    EXPECT_EQ(Utf16Length("\xE2\x82\xAC"), 1u);     // €: one unit
+    EXPECT_EQ(Utf16Length("\xF0\x9F\x98\x80"), 2u); // 😀: a surrogate pair
+    EXPECT_EQ(Utf16Length("a\xC3\xA9\xF0\x9F\x98\x80z"), 5u);
+    EXPECT_EQ(Utf16Length(std::string("a\0b", 3)), 3u);
+}
+
 TEST(InsertAnchor, NamesThePlaceOfNewElements) {
     EXPECT_EQ(ClassifyInsertAnchor(std::nullopt), InsertPlace::BodyStart);
     EXPECT_EQ(ClassifyInsertAnchor(std::string()), InsertPlace::BodyStart);

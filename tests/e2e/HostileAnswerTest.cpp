@@ -92,7 +92,8 @@ std::string Port(std::size_t i) {
 }
 
 // What the page may hold: only the template's elements and attributes inside the endpoint
-// elements, no frame, script or form anywhere, and one link per endpoint, to a device URL.
+// elements (and the icons' text alternative that the page operations add), no frame, script or
+// form anywhere, and one link per endpoint, to a device URL.
 constexpr char PAGE_CHECK[] = R"JS(
 const tags = new Set(['TABLE', 'TBODY', 'TR', 'TD', 'TH', 'H2', 'A', 'IMG', 'HR']);
 const attrs = new Set(['border', 'width', 'class', 'align', 'valign', 'href', 'src']);
@@ -102,7 +103,9 @@ for (const e of eps) {
     for (const n of e.querySelectorAll('*')) {
         if (!tags.has(n.tagName)) foreign.push(n.tagName);
         for (const a of n.attributes)
-            if (!attrs.has(a.name)) foreign.push(n.tagName + '@' + a.name);
+            if (!attrs.has(a.name) &&
+                !(n.tagName === 'IMG' && a.name === 'alt' && a.value === 'Device icon'))
+                foreign.push(n.tagName + '@' + a.name);
     }
 }
 const active = document.querySelectorAll('iframe, frame, object, embed, script, meta, form, base');

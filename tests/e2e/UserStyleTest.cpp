@@ -74,19 +74,21 @@ TEST_F(UserStyle, IconThatFailsToLoadIsHiddenWithoutTouchingTheElement) {
     });
     ASSERT_EQ(devices.Start(), 0);
     WaitForEndpointCount(3, APPEAR_MS);
+    // Two attributes each: the template's src and the text alternative of the page operations;
+    // the hiding adds none.
     const char* script = R"JS(
         JSON.stringify(Array.from(document.querySelectorAll('div[id^="ep_"] img'))
             .map(i => [i.getAttribute('src'), getComputedStyle(i).display, i.attributes.length])
             .sort())
     )JS";
     EXPECT_EQ(WaitForValue(View(), script,
-                           R"([["http://127.0.0.2:9/missing.png","none",1],)"
-                           R"(["orvdsc:res,nosuchicon","none",1],)"
-                           R"(["orvdsc:res,spinner","inline",1]])",
+                           R"([["http://127.0.0.2:9/missing.png","none",2],)"
+                           R"(["orvdsc:res,nosuchicon","none",2],)"
+                           R"(["orvdsc:res,spinner","inline",2]])",
                            5000),
-              R"([["http://127.0.0.2:9/missing.png","none",1],)"
-              R"(["orvdsc:res,nosuchicon","none",1],)"
-              R"(["orvdsc:res,spinner","inline",1]])");
+              R"([["http://127.0.0.2:9/missing.png","none",2],)"
+              R"(["orvdsc:res,nosuchicon","none",2],)"
+              R"(["orvdsc:res,spinner","inline",2]])");
 }
 
 TEST_F(UserStyle, PageFollowsTheDesktopsDarkTheme) {

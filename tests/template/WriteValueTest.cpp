@@ -119,10 +119,14 @@ std::pair<int, std::vector<std::string>> FailEachAllocation(const char* args) {
 
 TEST(WriteValue, OutOfMemoryInAnyFilterWritesNothingAndLeaksNothing) {
     using Writes = std::vector<std::string>;
-    // Each encoding is one allocation and one shrink; trimming a value that no encoding copied
-    // makes the one copy.
+    // Each encoding that changes the text is one allocation at the exact size; one that would
+    // leave it as it is makes no copy; trimming a value that no encoding copied makes the one
+    // copy.
     EXPECT_EQ(FailEachAllocation("quote=uri+html&trim-rear="),
-              std::make_pair(4, Writes{"%20a%3Cb%20"}));
+              std::make_pair(1, Writes{"%20a%3Cb%20"}));
+    EXPECT_EQ(FailEachAllocation("quote=html+uri&trim-rear="),
+              std::make_pair(2, Writes{"%20a%26lt%3Bb%20"}));
+    EXPECT_EQ(FailEachAllocation("quote=unuri+&trim-rear="), std::make_pair(1, Writes{" a<b"}));
     EXPECT_EQ(FailEachAllocation("trim-rear=&trim-front="), std::make_pair(1, Writes{"a<b"}));
     EXPECT_EQ(FailEachAllocation("trim-front=&trunc=2"), std::make_pair(0, Writes{"a<"}));
 }
@@ -134,6 +138,21 @@ TEST(HtmlEscape, ReplacesTheFourSpecialCharacters) {
     CString empty(HtmlEscape(""));
     ASSERT_TRUE(empty);
     EXPECT_STREQ(empty.get(), "");
+}
+
+TEST(HtmlEscape, ShortAndLongTextsEscapeAlike) {
+    // Short results are built on the stack, long ones measured first.
+    for (std::size_t repeats : {1u, 17u, 18u, 100u}) {
+        std::string text;
+        std::string expected;
+        for (std::size_t i = 0; i < repeats; ++i) {
+            text += "a<b&\"";
+            expected += "a&lt;b&amp;&quot;";
+        }
+        CString escaped(HtmlEscape(text.c_str()));
+        ASSERT_TRUE(escaped);
+        EXPECT_EQ(std::string(escaped.get()), expected) << repeats;
+    }
 }
 
 TEST(SkipSpace, UsesTheCLocaleWhiteSpace) {

@@ -84,8 +84,9 @@ TEST(ParseQueryString, OutOfMemoryAnywhereGivesNullWithoutLeaks) {
         EXPECT_STREQ(AttrListValue(list.get(), "x"), "A");
         return true;
     });
-    // Three pairs of name, value and node, each decoded with an allocation and a shrink.
-    EXPECT_EQ(failures, 15);
+    // Three pairs of name, value and node, each one allocation (names and values decoded at
+    // their exact size).
+    EXPECT_EQ(failures, 9);
 }
 
 TEST(AttrListFind, TakesTheFirstMatchAndCanContinueBehindIt) {

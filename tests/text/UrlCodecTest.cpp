@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace orvdsc {
@@ -70,6 +71,24 @@ TEST(UrlCodec, DecodeUndoesEncodeForEveryByte) {
     EXPECT_EQ(Decode(Encode(all), true), all);
 }
 
+TEST(UrlCodec, ShortAndLongTextsCodeAlike) {
+    // Short results are built on the stack, long ones measured first: both ways around the
+    // limit, with escapes and a decoded NUL in the long way too.
+    for (std::size_t length : {1u, 169u, 170u, 171u, 600u}) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+            text.push_back(i % 3 == 0 ? ' ' : static_cast<char>('a' + i % 26));
+        }
+        const std::string encoded = Encode(text);
+        EXPECT_EQ(encoded.size(), length + 2 * ((length + 2) / 3)) << length;
+        EXPECT_EQ(Decode(encoded, false), text) << length;
+        EXPECT_EQ(Decode(encoded + "%00tail", true), text) << length;
+        std::string plus = text;
+        std::replace(plus.begin(), plus.end(), ' ', '+');
+        EXPECT_EQ(Decode(plus + "%21", true), text + "!") << length;
+    }
+}
+
 TEST(UrlCodec, FailedAllocationOrShrinkGivesNullAndLeavesInputAlone) {
     const char input[] = "a b";
     int encodeFailures = test::ForEachAllocationFailure([&] {
@@ -80,7 +99,7 @@ TEST(UrlCodec, FailedAllocationOrShrinkGivesNullAndLeavesInputAlone) {
         EXPECT_STREQ(encoded.get(), "a%20b");
         return true;
     });
-    EXPECT_EQ(encodeFailures, 2) << "one allocation and one shrink";
+    EXPECT_EQ(encodeFailures, 1) << "one allocation at the exact size";
     int decodeFailures = test::ForEachAllocationFailure([&] {
         CString decoded(UrlDecode(input, true));
         if (!decoded) {
@@ -89,7 +108,7 @@ TEST(UrlCodec, FailedAllocationOrShrinkGivesNullAndLeavesInputAlone) {
         EXPECT_STREQ(decoded.get(), "a b");
         return true;
     });
-    EXPECT_EQ(decodeFailures, 2) << "one allocation and one shrink";
+    EXPECT_EQ(decodeFailures, 1) << "one allocation at the exact size";
     EXPECT_STREQ(input, "a b");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,12 @@ namespace orvdsc {
 // Device attributes are arbitrary bytes; the page and the toolkit accept only valid UTF-8, and
 // a replacement character keeps the rest of the text readable.
 std::string ValidUtf8(std::string_view text);
+
+// True when the whole of `text` is well-formed UTF-8 (a NUL byte counts as a character).
+bool IsValidUtf8(std::string_view text);
+
+// The length of well-formed UTF-8 `text` in UTF-16 code units, as a script sees the string:
+// one per character, two for a character beyond U+FFFF.
+std::size_t Utf16Length(std::string_view text);
 
 } // namespace orvdsc

@@ -63,11 +63,21 @@ bool ShellApplication::Start(int* argc, char*** argv, int showCommand) {
     }
     gdk_set_program_class(ORVDSC_APP_ID);
     if (!CheckEngineVersion() || !ApplyInstancePolicy(showCommand) ||
-        !LoadSettings(content, settings) || !CreateMainWindow() || !discovery.InitSockets()) {
+        !LoadSettings(content, settings) || !CreateBrowserWindow()) {
         return false;
     }
-    // Its failures end the loop at its first turn, through the quit code.
-    ShowStartPage();
+    // The start page is asked for as soon as the view exists, so that the web engine's
+    // processes start while the rest is set up; nothing is served before the main loop runs,
+    // and by then the window's logic is in place. Its failures end the loop at its first turn,
+    // through the quit code.
+    StartLoadingStartPage();
+    CreateWindowLogic();
+    if (!discovery.InitSockets()) {
+        return false;
+    }
+    if (!quitCode) {
+        window->Show();
+    }
     return true;
 }
 
@@ -130,7 +140,7 @@ bool ShellApplication::ApplyInstancePolicy(int showCommand) {
     return true;
 }
 
-bool ShellApplication::CreateMainWindow() {
+bool ShellApplication::CreateBrowserWindow() {
     const std::optional<std::string> title = content.LoadStringAlloc(IDS_TITLE);
     if (!title) {
         return false;
@@ -164,17 +174,24 @@ bool ShellApplication::CreateMainWindow() {
     if (icon != nullptr) {
         g_object_unref(icon);
     }
+    // The page is a plain document: drawn without the GPU compositor, the web process starts
+    // sooner and needs less memory (no GL stack is set up in it).
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(window->View()),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    page = std::make_unique<WebPageOperations>(window->View(), [this] { OnPageLoadFinished(); });
+    return true;
+}
+
+void ShellApplication::CreateWindowLogic() {
     presenter.SetOwner(window->Window());
-    page = std::make_unique<WebPageOperations>(window->View());
     about = std::make_unique<AboutDialog>(window->Window());
     logic = std::make_unique<MainWindow>(settings, MainWindowServices{*page, timers, sound, clock,
                                                                       boxes, urls, *this, discovery,
                                                                       *about, content});
     logic->OnCreated();
-    return true;
 }
 
-void ShellApplication::ShowStartPage() {
+void ShellApplication::StartLoadingStartPage() {
     const std::optional<std::string> start = content.LoadStringAlloc(IDS_START_URL);
     if (!start) {
         PostQuit(-1);
@@ -182,9 +199,15 @@ void ShellApplication::ShowStartPage() {
     }
     if (Failed(page->NavigateTo(*start))) {
         PostQuit(-2);
-        return;
     }
-    window->Show();
+}
+
+void ShellApplication::OnPageLoadFinished() {
+    // The ready poll's question is asked at once when a load has finished instead of at the
+    // poll's next tick; the poll stays for the page that becomes ready otherwise.
+    if (logic && timers.IsRunning(TIMER_READY_POLL)) {
+        logic->HandleTimer(TIMER_READY_POLL);
+    }
 }
 
 void ShellApplication::OnRootPageServed() {

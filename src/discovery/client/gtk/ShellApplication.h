@@ -27,11 +27,14 @@ namespace orvdsc {
 // The program's life on the main thread, from start-up to the exit status: the composition
 // root that ties the portable window logic to GTK, WebKit, GStreamer and the discovery engine.
 //
-// Start-up, each step ending it (exit status 0) when it fails: the web engine's version, the
-// single-instance policy, the settings, the toolkit and the scheme, the main window with its
-// view (and the sound's quiet period), the sockets; then the start page, whose failure ends the
-// loop at once with -1 (no start URL) or -2 (navigation refused). Run() runs the main loop until
-// a quit code is posted, then stops discovery, closes the view and returns the quit code.
+// Start-up, each step ending it (exit status 0) when it fails: the toolkit, the web engine's
+// version, the single-instance policy, the settings, the main window with its view and the
+// scheme; then at once the start page, whose failure ends the loop at its first turn with -1
+// (no start URL) or -2 (navigation refused), so that the web engine's processes start while
+// the window's logic (and the sound's quiet period) and the sockets are set up, and the window
+// is shown. The ready poll's check also runs as soon as a load has finished. Run() runs the
+// main loop until a quit code is posted, then stops discovery, closes the view and returns the
+// quit code.
 //
 // Tests build the same object over a variant's content and drive the loop themselves.
 class ShellApplication : public QuitPoster, public RootPageListener {
@@ -78,8 +81,10 @@ class ShellApplication : public QuitPoster, public RootPageListener {
   private:
     bool CheckEngineVersion();
     bool ApplyInstancePolicy(int showCommand);
-    bool CreateMainWindow();
-    void ShowStartPage();
+    bool CreateBrowserWindow();
+    void CreateWindowLogic();
+    void StartLoadingStartPage();
+    void OnPageLoadFinished();
     void Deliver(WindowMessage&& message);
 
     ContentStore content;
