@@ -62,23 +62,7 @@ bool ShellApplication::Start(int* argc, char*** argv, int showCommand) {
         return false;
     }
     gdk_set_program_class(ORVDSC_APP_ID);
-    if (!CheckEngineVersion() || !ApplyInstancePolicy(showCommand) ||
-        !LoadSettings(content, settings) || !CreateBrowserWindow()) {
-        return false;
-    }
-    // The start page is asked for as soon as the view exists, so that the web engine's
-    // processes start while the rest is set up; nothing is served before the main loop runs,
-    // and by then the window's logic is in place. Its failures end the loop at its first turn,
-    // through the quit code.
-    StartLoadingStartPage();
-    CreateWindowLogic();
-    if (!discovery.InitSockets()) {
-        return false;
-    }
-    if (!quitCode) {
-        window->Show();
-    }
-    return true;
+    return Startup(content, *this, *this).Run(showCommand);
 }
 
 bool ShellApplication::CheckEngineVersion() {
@@ -182,7 +166,11 @@ bool ShellApplication::CreateBrowserWindow() {
     return true;
 }
 
-void ShellApplication::CreateWindowLogic() {
+HResult ShellApplication::NavigateTo(const std::string& url) {
+    return page->NavigateTo(url);
+}
+
+void ShellApplication::CreateWindowLogic(const ShellSettings& settings) {
     presenter.SetOwner(window->Window());
     about = std::make_unique<AboutDialog>(window->Window());
     logic = std::make_unique<MainWindow>(settings, MainWindowServices{*page, timers, sound, clock,
@@ -191,15 +179,14 @@ void ShellApplication::CreateWindowLogic() {
     logic->OnCreated();
 }
 
-void ShellApplication::StartLoadingStartPage() {
-    const std::optional<std::string> start = content.LoadStringAlloc(IDS_START_URL);
-    if (!start) {
-        PostQuit(-1);
-        return;
-    }
-    if (Failed(page->NavigateTo(*start))) {
-        PostQuit(-2);
-    }
+bool ShellApplication::InitSockets() {
+    return discovery.InitSockets();
+}
+
+void ShellApplication::ShowWindow(int) {
+    // A new toplevel comes up as the desktop places it; the show command matters only to a
+    // window that is already there (Present).
+    window->Show();
 }
 
 void ShellApplication::OnPageLoadFinished() {
