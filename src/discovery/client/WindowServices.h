@@ -14,7 +14,7 @@ constexpr uint32_t TIMER_READY_POLL = 1;
 constexpr uint32_t TIMER_NOT_FOUND = 2;
 constexpr uint32_t TIMER_SOUND_QUIET = 3;
 
-// Periodic timers kept by id on the main window. Each tick calls MainWindow::HandleTimer(id)
+// Periodic timers kept by id on the main window. Each tick calls MainWindowLogic::HandleTimer(id)
 // on the main thread until the timer is stopped.
 class TimerService {
   public:

@@ -173,9 +173,9 @@ HResult ShellApplication::NavigateTo(const std::string& url) {
 void ShellApplication::CreateWindowLogic(const ShellSettings& settings) {
     presenter.SetOwner(window->Window());
     about = std::make_unique<AboutDialog>(window->Window());
-    logic = std::make_unique<MainWindow>(settings, MainWindowServices{*page, timers, sound, clock,
-                                                                      boxes, urls, *this, discovery,
-                                                                      *about, content});
+    logic = std::make_unique<MainWindowLogic>(
+        settings, MainWindowServices{*page, timers, sound, clock, boxes, urls, *this, discovery,
+                                     *about, content});
     logic->OnCreated();
 }
 

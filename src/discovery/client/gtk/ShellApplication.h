@@ -1,8 +1,8 @@
 #pragma once
 
-#include "discovery/client/ClientDiscovery.h"
 #include "discovery/client/ContentStore.h"
-#include "discovery/client/MainWindow.h"
+#include "discovery/client/EngineDiscoveryControl.h"
+#include "discovery/client/MainWindowLogic.h"
 #include "discovery/client/MessageBoxes.h"
 #include "discovery/client/Startup.h"
 #include "discovery/client/WindowServices.h"
@@ -69,7 +69,7 @@ class ShellApplication : public QuitPoster, public RootPageListener, private Sta
     bool NoDisplay() const { return noDisplay; }
     const ContentStore& Content() const { return content; }
     ShellWindow* Window() const { return window.get(); }
-    MainWindow* Logic() const { return logic.get(); }
+    MainWindowLogic* Logic() const { return logic.get(); }
     WebPageOperations* Page() const { return page.get(); }
     MainThreadPoster& Poster() { return poster; }
     GstSoundPlayer& Sound() { return sound; }
@@ -98,13 +98,13 @@ class ShellApplication : public QuitPoster, public RootPageListener, private Sta
     TimerSet timers;
     MainThreadPoster poster;
     InstanceChannel instance;
-    ClientDiscovery discovery;
+    EngineDiscoveryControl discovery;
 
     std::unique_ptr<SchemeBridge> scheme;
     std::unique_ptr<ShellWindow> window;
     std::unique_ptr<WebPageOperations> page;
     std::unique_ptr<AboutDialog> about;
-    std::unique_ptr<MainWindow> logic;
+    std::unique_ptr<MainWindowLogic> logic;
     std::optional<int> quitCode;
     GMainLoop* loop = nullptr;
     bool shutDown = false;

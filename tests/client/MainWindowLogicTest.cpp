@@ -1,7 +1,7 @@
 // The main window's behaviour over fakes: the ready poll, the not-found page and its retry,
 // endpoint messages, the intro element, the sound's quiet period and pacing, and quit codes.
 
-#include "discovery/client/MainWindow.h"
+#include "discovery/client/MainWindowLogic.h"
 #include "ClientFakes.h"
 #include "MainWindowFakes.h"
 #include "discovery/client/ContentStore.h"
@@ -25,7 +25,7 @@ ShellSettings Shipping() {
     return s;
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowLogicTest : public ::testing::Test {
   protected:
     void SetUp() override {
         content.SetString(3, "Failed to Start");
@@ -37,10 +37,10 @@ class MainWindowTest : public ::testing::Test {
     void Make(ShellSettings settings) {
         store = std::make_unique<ContentStore>(content.Build());
         boxes = std::make_unique<MessageBoxes>(*store, services);
-        window = std::make_unique<MainWindow>(std::move(settings),
-                                              MainWindowServices{page, timers, services, services,
-                                                                 *boxes, services, services,
-                                                                 services, services, *store});
+        window = std::make_unique<MainWindowLogic>(
+            std::move(settings),
+            MainWindowServices{page, timers, services, services, *boxes, services, services,
+                               services, services, *store});
     }
     // Runs the start page to discovery: served, one tick while loading, one when ready.
     void Discover() {
@@ -63,10 +63,10 @@ class MainWindowTest : public ::testing::Test {
     testing::TestContent content;
     std::unique_ptr<ContentStore> store;
     std::unique_ptr<MessageBoxes> boxes;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowLogic> window;
 };
 
-TEST_F(MainWindowTest, StartPageToDiscoveryToFirstEndpoint) {
+TEST_F(MainWindowLogicTest, StartPageToDiscoveryToFirstEndpoint) {
     Make(Shipping());
     window->OnCreated();
     Discover();
@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, StartPageToDiscoveryToFirstEndpoint) {
     EXPECT_FALSE(window->NotFoundShown());
 }
 
-TEST_F(MainWindowTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) {
+TEST_F(MainWindowLogicTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) {
     Make(Shipping());
     Discover();
     Take();
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) {
                            "insert ep_C_6 @<none>"}));
 }
 
-TEST_F(MainWindowTest, StartPageServedAgainWhileDiscoveringRestartsPollAndTimer) {
+TEST_F(MainWindowLogicTest, StartPageServedAgainWhileDiscoveringRestartsPollAndTimer) {
     Make(Shipping());
     Discover();
     Added("ep_A_0");
@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, StartPageServedAgainWhileDiscoveringRestartsPollAndTimer)
     EXPECT_TRUE(timers.Running(TIMER_NOT_FOUND));
 }
 
-TEST_F(MainWindowTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLikeRetry) {
+TEST_F(MainWindowLogicTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLikeRetry) {
     content.SetString(16, "orvdsc:root");
     Make(Shipping());
     Discover();
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLikeRetry
                            "remove intro_txt", "insert ep_A_2 @<none>"}));
 }
 
-TEST_F(MainWindowTest, FailuresShowTheirBoxAndQuit) {
+TEST_F(MainWindowLogicTest, FailuresShowTheirBoxAndQuit) {
     Make(Shipping());
     window->OnRootPageServed();
     page.queryResult = E_FAIL;
@@ -175,7 +175,7 @@ TEST_F(MainWindowTest, FailuresShowTheirBoxAndQuit) {
     EXPECT_EQ(Take(), Log{"quit 0"});
 }
 
-TEST_F(MainWindowTest, WithoutNotFoundUrlNoWaitIsStarted) {
+TEST_F(MainWindowLogicTest, WithoutNotFoundUrlNoWaitIsStarted) {
     ShellSettings s = Shipping();
     s.notFoundUrl.reset();
     Make(s);
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, WithoutNotFoundUrlNoWaitIsStarted) {
     EXPECT_EQ(Take().back(), "start discovery");
 }
 
-TEST_F(MainWindowTest, ElementThatCannotBeMadeOrClassedIsNeverShown) {
+TEST_F(MainWindowLogicTest, ElementThatCannotBeMadeOrClassedIsNeverShown) {
     ShellSettings s = Shipping();
     s.elementClass = "endpoint";
     s.insertAnchor = "END";
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, ElementThatCannotBeMadeOrClassedIsNeverShown) {
                            "remove intro_txt", "insert ep_C_2 @END", "sound 308"}));
 }
 
-TEST_F(MainWindowTest, SoundWaitsForTheQuietPeriodThenPlaysAtMostOncePerInterval) {
+TEST_F(MainWindowLogicTest, SoundWaitsForTheQuietPeriodThenPlaysAtMostOncePerInterval) {
     Make(Shipping());
     window->OnCreated();
     const uint64_t start = 1'000'000'000;
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, SoundWaitsForTheQuietPeriodThenPlaysAtMostOncePerInterval
     EXPECT_EQ(Take(), Log{"sound 308"}) << "one interval of 100-us units later, and not before";
 }
 
-TEST_F(MainWindowTest, NoSoundWithoutIntervalOrWave) {
+TEST_F(MainWindowLogicTest, NoSoundWithoutIntervalOrWave) {
     ShellSettings s = Shipping();
     s.soundInterval = 0;
     Make(s);
@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, NoSoundWithoutIntervalOrWave) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "sound 308"), 0);
 }
 
-TEST_F(MainWindowTest, OtherTimersAndMessagesAreNotHandled) {
+TEST_F(MainWindowLogicTest, OtherTimersAndMessagesAreNotHandled) {
     Make(Shipping());
     EXPECT_FALSE(window->HandleTimer(4));
     EXPECT_FALSE(window->HandleTimer(0));
@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, OtherTimersAndMessagesAreNotHandled) {
     EXPECT_EQ(Take(), Log{});
 }
 
-TEST_F(MainWindowTest, AboutShowsTheTextWhenPresent) {
+TEST_F(MainWindowLogicTest, AboutShowsTheTextWhenPresent) {
     Make(Shipping());
     window->OnAboutCommand();
     EXPECT_EQ(Take(), Log{"about About this program"});

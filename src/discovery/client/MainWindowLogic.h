@@ -21,7 +21,7 @@ class SoundPlayer;
 class TimerService;
 class UrlOpener;
 
-// Everything the main window's logic acts on. All references outlive the MainWindow.
+// Everything the main window's logic acts on. All references outlive the MainWindowLogic.
 struct MainWindowServices {
     PageOperations& page;
     TimerService& timers;
@@ -44,9 +44,9 @@ struct MainWindowServices {
 // first endpoint is shown; if it fires first, discovery stops and the not-found page is shown,
 // after which endpoint messages change nothing until the start page is served again.
 // The sound is held back until TIMER_SOUND_QUIET has fired once, then paced by soundInterval.
-class MainWindow : public RootPageListener {
+class MainWindowLogic : public RootPageListener {
   public:
-    MainWindow(ShellSettings settings, MainWindowServices services);
+    MainWindowLogic(ShellSettings settings, MainWindowServices services);
 
     // The window was created: starts TIMER_SOUND_QUIET with quietPeriod milliseconds.
     void OnCreated();

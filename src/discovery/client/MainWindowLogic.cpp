@@ -1,4 +1,4 @@
-#include "discovery/client/MainWindow.h"
+#include "discovery/client/MainWindowLogic.h"
 
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/MessageBoxes.h"
@@ -15,20 +15,20 @@ constexpr uint32_t READY_POLL_MS = 100;
 
 } // namespace
 
-MainWindow::MainWindow(ShellSettings initialSettings, MainWindowServices windowServices)
+MainWindowLogic::MainWindowLogic(ShellSettings initialSettings, MainWindowServices windowServices)
     : settings(std::move(initialSettings)), introAtStart(settings.introElementId),
       services(windowServices) {}
 
-void MainWindow::OnCreated() {
+void MainWindowLogic::OnCreated() {
     services.timers.StartTimer(TIMER_SOUND_QUIET, settings.quietPeriod);
 }
 
-void MainWindow::OnRootPageServed() {
+void MainWindowLogic::OnRootPageServed() {
     notFoundShown = false;
     services.timers.StartTimer(TIMER_READY_POLL, READY_POLL_MS);
 }
 
-bool MainWindow::HandleTimer(uint32_t id) {
+bool MainWindowLogic::HandleTimer(uint32_t id) {
     switch (id) {
     case TIMER_READY_POLL:
         OnReadyPollTick();
@@ -44,7 +44,7 @@ bool MainWindow::HandleTimer(uint32_t id) {
     }
 }
 
-void MainWindow::OnReadyPollTick() {
+void MainWindowLogic::OnReadyPollTick() {
     bool loading = true;
     HResult result = services.page.QueryPageLoading(loading);
     if (Failed(result)) {
@@ -69,7 +69,7 @@ void MainWindow::OnReadyPollTick() {
     }
 }
 
-void MainWindow::OnNotFoundTick() {
+void MainWindowLogic::OnNotFoundTick() {
     if (notFoundShown) {
         return;
     }
@@ -81,13 +81,13 @@ void MainWindow::OnNotFoundTick() {
     notFoundShown = true;
 }
 
-void MainWindow::OnSoundQuietTick() {
+void MainWindowLogic::OnSoundQuietTick() {
     services.timers.StopTimer(TIMER_SOUND_QUIET);
     nextSoundTime = services.clock.Now();
     soundArmed = true;
 }
 
-bool MainWindow::HandleMessage(WindowMessage& message) {
+bool MainWindowLogic::HandleMessage(WindowMessage& message) {
     WindowMessage taken = std::move(message);
     switch (taken.Number()) {
     case WMU_OPEN_URL:
@@ -111,23 +111,23 @@ bool MainWindow::HandleMessage(WindowMessage& message) {
     }
 }
 
-void MainWindow::OnOpenUrl(const std::string& url) {
+void MainWindowLogic::OnOpenUrl(const std::string& url) {
     services.urls.OpenUrl(url);
 }
 
-void MainWindow::OnEndpointRemoved(const std::string& id) {
+void MainWindowLogic::OnEndpointRemoved(const std::string& id) {
     if (!notFoundShown) {
         services.page.RemoveElementById(id);
     }
 }
 
-void MainWindow::OnEndpointChanged(const std::string& id, const std::string& html) {
+void MainWindowLogic::OnEndpointChanged(const std::string& id, const std::string& html) {
     if (!notFoundShown) {
         services.page.SetElementHtml(id, html);
     }
 }
 
-void MainWindow::OnEndpointAdded(const std::string& id, const std::string& html) {
+void MainWindowLogic::OnEndpointAdded(const std::string& id, const std::string& html) {
     if (notFoundShown) {
         return;
     }
@@ -149,7 +149,7 @@ void MainWindow::OnEndpointAdded(const std::string& id, const std::string& html)
     PlayDiscoverySound();
 }
 
-void MainWindow::PlayDiscoverySound() {
+void MainWindowLogic::PlayDiscoverySound() {
     if (!soundArmed || settings.soundInterval == 0) {
         return;
     }
@@ -166,14 +166,14 @@ void MainWindow::PlayDiscoverySound() {
     nextSoundTime = now + settings.soundInterval;
 }
 
-void MainWindow::OnAboutCommand() {
+void MainWindowLogic::OnAboutCommand() {
     std::optional<std::string> text = services.content.LoadResourceText("TEXT", "ABOUT");
     if (text) {
         services.about.ShowAbout(*text);
     }
 }
 
-void MainWindow::OnNewSearchCommand() {
+void MainWindowLogic::OnNewSearchCommand() {
     // A poll still running would start discovery for the old page, whose endpoints are dropped.
     services.timers.StopTimer(TIMER_READY_POLL);
     services.timers.StopTimer(TIMER_NOT_FOUND);
@@ -182,14 +182,14 @@ void MainWindow::OnNewSearchCommand() {
     settings.introElementId = introAtStart;
 }
 
-void MainWindow::OnNewSearchQueued() {
+void MainWindowLogic::OnNewSearchQueued() {
     std::optional<std::string> start = services.content.LoadStringAlloc(IDS_START_URL);
     if (start) {
         services.page.NavigateTo(*start);
     }
 }
 
-void MainWindow::OnDestroy() {
+void MainWindowLogic::OnDestroy() {
     services.quit.PostQuit(QUIT_WINDOW_CLOSED);
 }
 
