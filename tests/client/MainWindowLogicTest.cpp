@@ -158,14 +158,14 @@ TEST_F(MainWindowLogicTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLike
 TEST_F(MainWindowLogicTest, FailuresShowTheirBoxAndQuit) {
     Make(Shipping());
     window->OnRootPageServed();
-    page.queryResult = E_FAIL;
+    page.queryResult = HR_FAIL;
     window->HandleTimer(TIMER_READY_POLL);
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1",
                            "box owned Failed to Start|The embedded browser could not be "
                            "managed:\nCatastrophe|16",
                            "quit -3"}));
 
-    page.queryResult = S_OK;
+    page.queryResult = HR_OK;
     services.startResult = false;
     Discover();
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "query", "stop timer 1", "start discovery",
@@ -191,15 +191,15 @@ TEST_F(MainWindowLogicTest, ElementThatCannotBeMadeOrClassedIsNeverShown) {
     Make(s);
     window->HandleTimer(TIMER_SOUND_QUIET);
     Take();
-    page.classResult = E_FAIL;
+    page.classResult = HR_FAIL;
     Added("ep_A_0");
     EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_A_0 <b>ep_A_0</b>", "class ep_A_0 endpoint"}))
         << "not inserted, intro kept, no sound";
-    page.classResult = S_OK;
-    page.createResult = E_OUTOFMEMORY;
+    page.classResult = HR_OK;
+    page.createResult = HR_OUTOFMEMORY;
     Added("ep_B_1");
     EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_B_1 <b>ep_B_1</b>"}));
-    page.createResult = S_OK;
+    page.createResult = HR_OK;
     Added("ep_C_2");
     EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_C_2 <b>ep_C_2</b>", "class ep_C_2 endpoint",
                            "remove intro_txt", "insert ep_C_2 @END", "sound 308"}));

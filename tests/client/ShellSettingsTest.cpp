@@ -139,7 +139,7 @@ struct FakePresenter : MessageBoxPresenter {
         return 1;
     }
     std::optional<std::string> SystemErrorText(HResult code) override {
-        if (code == E_FAIL)
+        if (code == HR_FAIL)
             return "Unspecified error";
         return std::nullopt;
     }
@@ -157,8 +157,8 @@ TEST(MessageBoxes, LoadFormatAndShowOrStaySilent) {
     FakePresenter presenter;
     MessageBoxes boxes(store, presenter);
     EXPECT_EQ(boxes.ShowMessage(true, 3, 7, MB_OK), 1);
-    EXPECT_EQ(boxes.ShowErrorMessage(true, 3, 6, MB_OK, E_FAIL), 1);
-    EXPECT_EQ(boxes.ShowErrorMessage(false, 3, 6, MB_OK, E_NOTIMPL), 1);
+    EXPECT_EQ(boxes.ShowErrorMessage(true, 3, 6, MB_OK, HR_FAIL), 1);
+    EXPECT_EQ(boxes.ShowErrorMessage(false, 3, 6, MB_OK, HR_NOTIMPL), 1);
     EXPECT_EQ(presenter.shown,
               (std::vector<std::string>{
                   "owned|Failed to Start|The discovery client could not be started.|0",
@@ -177,7 +177,7 @@ TEST(MessageBoxes, LoadFormatAndShowOrStaySilent) {
     bare.SetString(6, "%1");
     ContentStore bareStore(bare.Build());
     MessageBoxes bareBoxes(bareStore, presenter);
-    EXPECT_EQ(bareBoxes.ShowErrorMessage(true, 3, 6, MB_OK, E_NOTIMPL), 0)
+    EXPECT_EQ(bareBoxes.ShowErrorMessage(true, 3, 6, MB_OK, HR_NOTIMPL), 0)
         << "no system text and no string 1";
     EXPECT_TRUE(presenter.shown.empty());
 }

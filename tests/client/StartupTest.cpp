@@ -42,7 +42,7 @@ class RecordingSteps : public StartupSteps, public QuitPoster {
 
     Log log;
     std::string failing; // the step that fails, by its log entry
-    HResult navigateResult = S_OK;
+    HResult navigateResult = HR_OK;
 
   private:
     bool Step(const std::string& entry) {
@@ -107,8 +107,8 @@ TEST_F(StartupTest, StartPageFailuresPostTheirQuitCodeAndKeepTheWindowHidden) {
         HResult navigateResult;
         const char* quit;
     } cases[] = {
-        {std::nullopt, S_OK, "quit -1"},
-        {"not a url", E_INVALIDARG, "quit -2"},
+        {std::nullopt, HR_OK, "quit -1"},
+        {"not a url", HR_INVALIDARG, "quit -2"},
     };
     for (const auto& c : cases) {
         steps.log.clear();

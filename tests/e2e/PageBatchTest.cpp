@@ -21,8 +21,8 @@ std::string Ids(WebKitWebView* view) {
 void Insert(WebPageOperations& page, const std::string& id, const std::string& html,
             const std::optional<std::string>& anchor) {
     std::unique_ptr<EndpointElement> element;
-    ASSERT_EQ(page.CreateEndpointElement(id, html, element), S_OK);
-    ASSERT_EQ(page.InsertEndpointElement(*element, anchor), S_OK);
+    ASSERT_EQ(page.CreateEndpointElement(id, html, element), HR_OK);
+    ASSERT_EQ(page.InsertEndpointElement(*element, anchor), HR_OK);
 }
 
 bool Settled(WebPageOperations& page) {
@@ -52,7 +52,7 @@ TEST_F(PageBatch, ElementsBehindAnAnchorStayWhereItWasWhenItGoesInTheSameBatch) 
     WebPageOperations& page = *app->Page();
     Insert(page, "ep_a", "a", std::string("intro_txt"));
     Insert(page, "ep_b", "b", std::string("intro_txt"));
-    ASSERT_EQ(page.RemoveElementById("intro_txt"), S_OK);
+    ASSERT_EQ(page.RemoveElementById("intro_txt"), HR_OK);
     // Its anchor is gone now: this one is not inserted at all.
     Insert(page, "ep_c", "c", std::string("intro_txt"));
     Insert(page, "ep_d", "d", std::string("END"));
@@ -83,9 +83,9 @@ TEST_F(PageBatch, ChangesAskedForWhileAPageLoadsReachThatPage) {
     LoadWatch watch{&page, std::nullopt};
     const gulong handler =
         g_signal_connect(View(), "load-changed", G_CALLBACK(OnLoadChanged), &watch);
-    ASSERT_EQ(page.NavigateTo("orvdsc:root"), S_OK);
+    ASSERT_EQ(page.NavigateTo("orvdsc:root"), HR_OK);
     Insert(page, "ep_new", "new", std::nullopt);
-    ASSERT_EQ(page.RemoveElementById("intro_txt"), S_OK);
+    ASSERT_EQ(page.RemoveElementById("intro_txt"), HR_OK);
     ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
     g_signal_handler_disconnect(View(), handler);
     // Neither went to the page being left nor to the new one before it was there.

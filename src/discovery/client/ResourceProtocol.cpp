@@ -48,10 +48,10 @@ HResult ResourceProtocol::Start(std::string_view url, ProtocolSink& sink) {
         name = "root";
         rootPage = true;
     } else if (EqualsIgnoringCase(url, "orvdsc:404")) {
-        return sink.ReportResult(INET_E_RESOURCE_NOT_FOUND, PROTOCOL_NOT_FOUND_ERROR, nullptr);
+        return sink.ReportResult(HR_RESOURCE_NOT_FOUND, PROTOCOL_NOT_FOUND_ERROR, nullptr);
     } else {
-        sink.ReportResult(E_INVALIDARG, 0, nullptr);
-        return E_INVALIDARG;
+        sink.ReportResult(HR_INVALIDARG, 0, nullptr);
+        return HR_INVALIDARG;
     }
 
     std::string mime;
@@ -67,7 +67,7 @@ HResult ResourceProtocol::Start(std::string_view url, ProtocolSink& sink) {
         result = sink.ReportData(BSCF_ALL_DATA, size, size);
     }
     if (Succeeded(result)) {
-        result = sink.ReportResult(S_OK, 0, nullptr);
+        result = sink.ReportResult(HR_OK, 0, nullptr);
     }
     if (Failed(result)) {
         return result;
@@ -76,7 +76,7 @@ HResult ResourceProtocol::Start(std::string_view url, ProtocolSink& sink) {
     if (rootPage && listener != nullptr) {
         listener->OnRootPageServed();
     }
-    return S_OK;
+    return HR_OK;
 }
 
 HResult ResourceProtocol::LoadProtocolResource(std::string_view name, std::string_view prefix,
@@ -84,7 +84,7 @@ HResult ResourceProtocol::LoadProtocolResource(std::string_view name, std::strin
     // Names are letters and digits only, so that no URL can reach a resource outside the
     // protocol's library (the "lib." prefix) or form a name with separators.
     if (!std::all_of(name.begin(), name.end(), IsAsciiAlnum)) {
-        return E_INVALIDARG;
+        return HR_INVALIDARG;
     }
     std::string resourceName;
     resourceName.reserve(prefix.size() + name.size());
@@ -92,17 +92,17 @@ HResult ResourceProtocol::LoadProtocolResource(std::string_view name, std::strin
 
     std::optional<std::string> mimeText = content.LoadResourceText("mime", resourceName);
     if (!mimeText) {
-        return E_OUTOFMEMORY;
+        return HR_OUTOFMEMORY;
     }
     uint32_t found = 0;
     const unsigned char* data = content.FindResourceData("content", resourceName, found);
     if (data == nullptr) {
-        return E_FAIL;
+        return HR_FAIL;
     }
     body = data;
     size = found;
     mime = std::move(*mimeText);
-    return S_OK;
+    return HR_OK;
 }
 
 HResult ResourceProtocol::Read(void* buffer, uint32_t count, uint32_t& done) {
@@ -110,11 +110,11 @@ HResult ResourceProtocol::Read(void* buffer, uint32_t count, uint32_t& done) {
     uint32_t n = std::min(count, left);
     done = n;
     if (n == 0) {
-        return S_FALSE;
+        return HR_FALSE;
     }
     std::memcpy(buffer, body + position, n);
     position += n;
-    return S_OK;
+    return HR_OK;
 }
 
 } // namespace orvdsc

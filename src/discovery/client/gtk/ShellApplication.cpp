@@ -69,7 +69,7 @@ bool ShellApplication::CheckEngineVersion() {
     const unsigned major = webkit_get_major_version();
     const unsigned minor = webkit_get_minor_version();
     if (major == 0) {
-        boxes.ShowErrorMessage(false, IDS_START_FAILED, IDS_ENGINE_VERSION_UNKNOWN, 0, E_FAIL);
+        boxes.ShowErrorMessage(false, IDS_START_FAILED, IDS_ENGINE_VERSION_UNKNOWN, 0, HR_FAIL);
         return false;
     }
     if (major < MIN_ENGINE_MAJOR || (major == MIN_ENGINE_MAJOR && minor < MIN_ENGINE_MINOR)) {
