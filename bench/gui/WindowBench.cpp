@@ -110,7 +110,7 @@ void BM_LaunchToFirstDevice(benchmark::State& state) {
     for (auto _ : state) {
         const gint64 start = g_get_monotonic_time();
         auto app = std::make_unique<ShellApplication>(GetProgramContent());
-        if (!app->Start(nullptr, nullptr, SW_SHOWDEFAULT)) {
+        if (!app->Start(nullptr, nullptr, SHOW_DEFAULT)) {
             state.SkipWithError("the window did not start");
             return;
         }
@@ -128,7 +128,7 @@ BENCHMARK(BM_LaunchToFirstDevice)->UseManualTime()->Iterations(5)->Unit(benchmar
 // A window whose start page is ready and whose discovery runs, or null when it did not start.
 std::unique_ptr<ShellApplication> StartWindowAndDiscovery() {
     auto app = std::make_unique<ShellApplication>(GetProgramContent());
-    if (!app->Start(nullptr, nullptr, SW_SHOWDEFAULT) ||
+    if (!app->Start(nullptr, nullptr, SHOW_DEFAULT) ||
         !RunUntil([&] { return PageReady(*app); }, 10000)) {
         return nullptr;
     }

@@ -14,13 +14,13 @@ InstanceDecision DecideInstancePolicy(bool otherInstance, bool previousWindow,
             return {InstanceAction::EndSilently, 0};
         }
         switch (showCommand) {
-        case SW_SHOWNORMAL:
-        case SW_SHOWMAXIMIZED:
-        case SW_SHOW:
-        case SW_RESTORE:
+        case SHOW_NORMAL:
+        case SHOW_MAXIMIZED:
+        case SHOW_CURRENT:
+        case SHOW_RESTORE:
             return {InstanceAction::ShowPreviousAndEnd, showCommand};
-        case SW_SHOWDEFAULT:
-            return {InstanceAction::ShowPreviousAndEnd, SW_SHOW};
+        case SHOW_DEFAULT:
+            return {InstanceAction::ShowPreviousAndEnd, SHOW_CURRENT};
         default:
             return {InstanceAction::EndSilently, 0};
         }

@@ -49,7 +49,7 @@ void MainWindowLogic::OnReadyPollTick() {
     HResult result = services.page.QueryPageLoading(loading);
     if (Failed(result)) {
         services.timers.StopTimer(TIMER_READY_POLL);
-        services.boxes.ShowErrorMessage(true, IDS_START_FAILED, IDS_BROWSER_ERROR, MB_OK, result);
+        services.boxes.ShowErrorMessage(true, IDS_START_FAILED, IDS_BROWSER_ERROR, BOX_OK, result);
         services.quit.PostQuit(QUIT_PAGE_STATE_UNKNOWN);
         return;
     }
@@ -58,7 +58,7 @@ void MainWindowLogic::OnReadyPollTick() {
     }
     services.timers.StopTimer(TIMER_READY_POLL);
     if (!services.discovery.StartDiscovery()) {
-        services.boxes.ShowMessage(true, IDS_START_FAILED, IDS_DISCOVERY_FAILED, MB_OK);
+        services.boxes.ShowMessage(true, IDS_START_FAILED, IDS_DISCOVERY_FAILED, BOX_OK);
         services.quit.PostQuit(QUIT_DISCOVERY_FAILED);
         return;
     }

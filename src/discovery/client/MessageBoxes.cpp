@@ -85,7 +85,7 @@ int MessageBoxes::ShowErrorMessage(bool owned, uint32_t captionId, uint32_t text
     if (!reason) {
         return 0;
     }
-    return ShowMessage(owned, captionId, textId, boxType | MB_ICONERROR, {*reason});
+    return ShowMessage(owned, captionId, textId, boxType | BOX_ICON_ERROR, {*reason});
 }
 
 } // namespace orvdsc

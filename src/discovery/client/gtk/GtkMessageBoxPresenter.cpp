@@ -26,7 +26,7 @@ int GtkMessageBoxPresenter::ShowMessageBox(bool owned, const std::string& text,
         return 0;
     }
     const GtkMessageType kind =
-        (boxType & MB_ICONERROR) != 0 ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER;
+        (boxType & BOX_ICON_ERROR) != 0 ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER;
     GtkWidget* dialog = gtk_message_dialog_new(owned ? owner : nullptr, GTK_DIALOG_MODAL, kind,
                                                GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());

@@ -69,11 +69,12 @@ bool ShellApplication::CheckEngineVersion() {
     const unsigned major = webkit_get_major_version();
     const unsigned minor = webkit_get_minor_version();
     if (major == 0) {
-        boxes.ShowErrorMessage(false, IDS_START_FAILED, IDS_ENGINE_VERSION_UNKNOWN, 0, HR_FAIL);
+        boxes.ShowErrorMessage(false, IDS_START_FAILED, IDS_ENGINE_VERSION_UNKNOWN, BOX_OK,
+                               HR_FAIL);
         return false;
     }
     if (major < MIN_ENGINE_MAJOR || (major == MIN_ENGINE_MAJOR && minor < MIN_ENGINE_MINOR)) {
-        boxes.ShowMessage(false, IDS_START_FAILED, IDS_ENGINE_TOO_OLD, MB_ICONERROR);
+        boxes.ShowMessage(false, IDS_START_FAILED, IDS_ENGINE_TOO_OLD, BOX_ICON_ERROR);
         return false;
     }
     return true;
