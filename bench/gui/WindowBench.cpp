@@ -218,9 +218,8 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
         const gint64 start = g_get_monotonic_time();
         std::thread worker([&] {
             for (int i = 0; i < count; ++i) {
-                WindowMessage added{WMU_EP_ADDED,
-                                    "ep_B" + std::to_string(round) + "_" + std::to_string(i),
-                                    Fragment(i)};
+                WindowMessage added = WindowMessage::EndpointAdded(
+                    "ep_B" + std::to_string(round) + "_" + std::to_string(i), Fragment(i));
                 app->Poster().Post(added);
             }
         });
@@ -246,8 +245,8 @@ void PostBurst(ShellApplication& app, const std::vector<std::string>& ids, bool 
     std::thread worker([&] {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             WindowMessage message =
-                remove ? WindowMessage{WMU_EP_REMOVED, {}, ids[i]}
-                       : WindowMessage{WMU_EP_ADDED, ids[i], Fragment(static_cast<int>(i))};
+                remove ? WindowMessage::EndpointRemoved(ids[i])
+                       : WindowMessage::EndpointAdded(ids[i], Fragment(static_cast<int>(i)));
             app.Poster().Post(message);
         }
     });

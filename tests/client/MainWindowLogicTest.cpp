@@ -255,7 +255,7 @@ TEST_F(MainWindowLogicTest, OtherTimersAndMessagesAreNotHandled) {
     Make(Shipping());
     EXPECT_FALSE(window->HandleTimer(4));
     EXPECT_FALSE(window->HandleTimer(0));
-    WindowMessage other{WMU_BASE + 4, "a", "b"};
+    WindowMessage other = WindowMessage::FromParams(WMU_BASE + 4, "a", "b");
     EXPECT_FALSE(window->HandleMessage(other));
     EXPECT_EQ(other.WParam(), "a") << "an unhandled message keeps its strings";
     EXPECT_EQ(other.LParam(), "b");

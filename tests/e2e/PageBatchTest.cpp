@@ -33,8 +33,8 @@ TEST_F(PageBatch, NewDevicesAreAnnouncedAndTheirImagesDescribed) {
     WaitForStartPage();
     EXPECT_EQ(Evaluate(View(), "String(document.body.getAttribute('aria-live'))"), "null")
         << "nothing is marked before the first change";
-    WindowMessage added{WMU_EP_ADDED, "ep_icons",
-                        "<img src=\"orvdsc:404\"><img src=\"orvdsc:404\" alt=\"own\">"};
+    WindowMessage added = WindowMessage::EndpointAdded(
+        "ep_icons", "<img src=\"orvdsc:404\"><img src=\"orvdsc:404\" alt=\"own\">");
     app->Poster().Post(added);
     WaitForEndpointCount(1, 5000);
     EXPECT_EQ(Evaluate(View(), "String(document.body.getAttribute('aria-live'))"), "polite");
@@ -42,7 +42,8 @@ TEST_F(PageBatch, NewDevicesAreAnnouncedAndTheirImagesDescribed) {
                             ".map(i => i.getAttribute('alt')))";
     EXPECT_EQ(Evaluate(View(), ALTS), R"(["Device icon","own"])");
     // A change brings new images; they are described as well.
-    WindowMessage changed{WMU_EP_CHANGED, "ep_icons", "<p><img src=\"orvdsc:404\"></p>"};
+    WindowMessage changed =
+        WindowMessage::EndpointChanged("ep_icons", "<p><img src=\"orvdsc:404\"></p>");
     app->Poster().Post(changed);
     EXPECT_EQ(WaitForValue(View(), ALTS, R"(["Device icon"])", 5000), R"(["Device icon"])");
 }

@@ -27,22 +27,30 @@ constexpr uint32_t WMU_NEW_SEARCH = WMU_BASE + 16;
 // empty.
 class WindowMessage {
   public:
+    // No message (number 0).
     WindowMessage() = default;
-    // Any number with its raw parameters.
-    WindowMessage(uint32_t messageNumber, std::string first, std::string second)
-        : number(messageNumber), wParam(std::move(first)), lParam(std::move(second)) {}
 
-    static WindowMessage OpenUrl(std::string url) { return {WMU_OPEN_URL, {}, std::move(url)}; }
+    static WindowMessage OpenUrl(std::string url) {
+        return FromParams(WMU_OPEN_URL, {}, std::move(url));
+    }
     static WindowMessage EndpointRemoved(std::string elementId) {
-        return {WMU_EP_REMOVED, {}, std::move(elementId)};
+        return FromParams(WMU_EP_REMOVED, {}, std::move(elementId));
     }
     static WindowMessage EndpointChanged(std::string elementId, std::string html) {
-        return {WMU_EP_CHANGED, std::move(elementId), std::move(html)};
+        return FromParams(WMU_EP_CHANGED, std::move(elementId), std::move(html));
     }
     static WindowMessage EndpointAdded(std::string elementId, std::string html) {
-        return {WMU_EP_ADDED, std::move(elementId), std::move(html)};
+        return FromParams(WMU_EP_ADDED, std::move(elementId), std::move(html));
     }
-    static WindowMessage NewSearch() { return {WMU_NEW_SEARCH, {}, {}}; }
+    static WindowMessage NewSearch() { return FromParams(WMU_NEW_SEARCH, {}, {}); }
+    // Any number with its raw parameters, as a platform's message queue hands them over.
+    static WindowMessage FromParams(uint32_t messageNumber, std::string first, std::string second) {
+        WindowMessage message;
+        message.number = messageNumber;
+        message.wParam = std::move(first);
+        message.lParam = std::move(second);
+        return message;
+    }
 
     uint32_t Number() const { return number; }
     // The element id of WMU_EP_ADDED and WMU_EP_CHANGED (wParam) and of WMU_EP_REMOVED (lParam);

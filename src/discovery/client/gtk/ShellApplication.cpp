@@ -133,7 +133,7 @@ bool ShellApplication::CreateBrowserWindow() {
     scheme = std::make_unique<SchemeBridge>(content, this);
     ShellWindow::Handlers handlers;
     handlers.openLink = [this](std::string url) {
-        WindowMessage message{WMU_OPEN_URL, {}, std::move(url)};
+        WindowMessage message = WindowMessage::OpenUrl(std::move(url));
         poster.Post(message);
     };
     handlers.about = [this] {
@@ -145,7 +145,7 @@ bool ShellApplication::CreateBrowserWindow() {
         if (logic) {
             logic->OnNewSearchCommand();
             // Queued behind every message of the stopped worker, which are dropped before it.
-            WindowMessage search{WMU_NEW_SEARCH, {}, {}};
+            WindowMessage search = WindowMessage::NewSearch();
             poster.Post(search);
         }
     };
