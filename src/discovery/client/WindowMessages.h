@@ -43,7 +43,8 @@ class WindowMessage {
         return FromParams(WMU_EP_ADDED, std::move(elementId), std::move(html));
     }
     static WindowMessage NewSearch() { return FromParams(WMU_NEW_SEARCH, {}, {}); }
-    // Any number with its raw parameters, as a platform's message queue hands them over.
+    // Any number with its raw parameters, wParam first, as a platform's message queue hands
+    // them over.
     static WindowMessage FromParams(uint32_t messageNumber, std::string first, std::string second) {
         WindowMessage message;
         message.number = messageNumber;
