@@ -29,6 +29,14 @@ if(WIN32)
   configure_file(${ORVDSC_CONTENT_DIR}/windows/program.rc.in ${ORVDSC_PROGRAM_RC} @ONLY)
 endif()
 
+# What every test variant shares. Discovery over loopback only (queries to 127.0.0.1:41176,
+# answers at 41175, the socket bound to loopback), so that no test build ever sends to the
+# network; a short expiry and query interval (strings 21, 22) and a not-found wait of 20 seconds
+# (string 19) keep tests quick.
+set(ORVDSC_LOOPBACK_DISCOVERY DISCOVERY query-address=127.0.0.1 query-port=41176
+  response-port=41175 option=bind:127.0.0.1)
+set(ORVDSC_QUICK_STRINGS 19=20 21=1 22=6)
+
 function(orvdsc_content_library target)
   cmake_parse_arguments(A "" "VARIANT;STRINGS"
     "SET_STRINGS;RESOURCES;TEXTS;LISTS;REMOVE;DISCOVERY" ${ARGN})

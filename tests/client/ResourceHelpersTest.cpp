@@ -132,7 +132,7 @@ TEST(ResourceHelpers, ResourcesAreFoundInAnyCaseWithTheirBytes) {
 #if defined(_WIN32)
         {"rtf", "about", {}, "{\\rtf1\\ansi\\ansicpg1252"},
 #else
-        {"text", "about", {}, "Embedded Webserver Discovery\n"},
+        {"text", "about", {}, "Finds the devices on the local network"},
 #endif
         {"list", "class", std::nullopt, ""},
         {"content", "roo", std::nullopt, ""},
