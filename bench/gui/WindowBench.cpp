@@ -110,7 +110,7 @@ void BM_LaunchToFirstDevice(benchmark::State& state) {
     for (auto _ : state) {
         const gint64 start = g_get_monotonic_time();
         auto app = std::make_unique<ShellApplication>(GetProgramContent());
-        if (!app->Start(nullptr, nullptr, SW_SHOWDEFAULT)) {
+        if (!app->Start(nullptr, nullptr, SHOW_DEFAULT)) {
             state.SkipWithError("the window did not start");
             return;
         }
@@ -128,7 +128,7 @@ BENCHMARK(BM_LaunchToFirstDevice)->UseManualTime()->Iterations(5)->Unit(benchmar
 // A window whose start page is ready and whose discovery runs, or null when it did not start.
 std::unique_ptr<ShellApplication> StartWindowAndDiscovery() {
     auto app = std::make_unique<ShellApplication>(GetProgramContent());
-    if (!app->Start(nullptr, nullptr, SW_SHOWDEFAULT) ||
+    if (!app->Start(nullptr, nullptr, SHOW_DEFAULT) ||
         !RunUntil([&] { return PageReady(*app); }, 10000)) {
         return nullptr;
     }
@@ -218,9 +218,8 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
         const gint64 start = g_get_monotonic_time();
         std::thread worker([&] {
             for (int i = 0; i < count; ++i) {
-                WindowMessage added{WMU_EP_ADDED,
-                                    "ep_B" + std::to_string(round) + "_" + std::to_string(i),
-                                    Fragment(i)};
+                WindowMessage added = WindowMessage::EndpointAdded(
+                    "ep_B" + std::to_string(round) + "_" + std::to_string(i), Fragment(i));
                 app->Poster().Post(added);
             }
         });
@@ -246,8 +245,8 @@ void PostBurst(ShellApplication& app, const std::vector<std::string>& ids, bool 
     std::thread worker([&] {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             WindowMessage message =
-                remove ? WindowMessage{WMU_EP_REMOVED, {}, ids[i]}
-                       : WindowMessage{WMU_EP_ADDED, ids[i], Fragment(static_cast<int>(i))};
+                remove ? WindowMessage::EndpointRemoved(ids[i])
+                       : WindowMessage::EndpointAdded(ids[i], Fragment(static_cast<int>(i)));
             app.Poster().Post(message);
         }
     });

@@ -2,15 +2,21 @@
 // variants, discovery defaults, behind GetProgramContent(). Later entries of the same resource
 // or string replace earlier ones, so a variant is the shipping list followed by its changes.
 //
-// Usage: orvdsc-embed --output FILE.cpp --variant NAME [--strings FILE]
+// Usage: orvdsc-embed --output FILE.cpp --variant NAME [--strings FILE]...
 //          [--string ID=TEXT]...            (an empty TEXT removes the entry)
 //          [--resource TYPE NAME PATH]...   (file contents)
 //          [--text TYPE NAME TEXT]...       (the text's bytes, no terminator)
+//          [--wide-text TYPE NAME TEXT]...  (as --text; UTF-16LE in the resource script)
+//          [--rtf TYPE NAME PATH]...        (a plain text file as an RTF document)
 //          [--list TYPE NAME ITEM,ITEM...]  (each item followed by a NUL byte)
 //          [--remove TYPE NAME]...
 //          [--discovery KEY=VALUE]...       (query-port, response-port, option, query-address,
 //                                            buffer-size, query-interval, expiry-seconds)
+//          [--rc FILE.rc [--rc-include FILE]...]
+//                                           (also a Windows resource script of the same content,
+//                                            its data files in FILE.rc.d/, including FILEs first)
 // A strings file holds one entry a line: the id, white space, the text; '#' starts a comment.
+// Several strings files are read in order, each replacing the entries it names.
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +27,16 @@
 #include <utility>
 #include <vector>
 
+#include "ResourceScript.h"
+#include "RtfDocument.h"
+
 namespace {
 
 struct Resource {
     std::string type;
     std::string name;
     std::string bytes;
+    bool wide = false; // a text that the resource script holds in UTF-16LE
 };
 
 struct Discovery {
@@ -83,14 +93,15 @@ std::string Upper(std::string text) {
 }
 
 void SetResource(std::vector<Resource>& list, const std::string& type, const std::string& name,
-                 std::string bytes) {
+                 std::string bytes, bool wide = false) {
     for (Resource& r : list) {
         if (r.type == Upper(type) && r.name == Upper(name)) {
             r.bytes = std::move(bytes);
+            r.wide = wide;
             return;
         }
     }
-    list.push_back({Upper(type), Upper(name), std::move(bytes)});
+    list.push_back({Upper(type), Upper(name), std::move(bytes), wide});
 }
 
 void RemoveResource(std::vector<Resource>& list, const std::string& type, const std::string& name) {
@@ -207,7 +218,8 @@ std::string Generate(const std::string& variant, const std::vector<Resource>& re
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string output, variant = "shipping";
+    std::string output, variant = "shipping", script;
+    std::vector<std::string> scriptIncludes;
     std::vector<Resource> resources;
     std::map<unsigned, std::string> strings;
     Discovery discovery;
@@ -218,11 +230,15 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--output" || a == "--variant" || a == "--strings" || a == "--string" ||
-            a == "--discovery") {
+            a == "--discovery" || a == "--rc" || a == "--rc-include") {
             need(i, 1);
             const std::string& v = args[++i];
             if (a == "--output")
                 output = v;
+            else if (a == "--rc")
+                script = v;
+            else if (a == "--rc-include")
+                scriptIncludes.push_back(v);
             else if (a == "--variant")
                 variant = v;
             else if (a == "--strings")
@@ -235,21 +251,24 @@ int main(int argc, char** argv) {
                     Fail("--string needs ID=TEXT");
                 SetString(strings, v.substr(0, eq), v.substr(eq + 1));
             }
-        } else if (a == "--resource" || a == "--text" || a == "--list") {
+        } else if (a == "--resource" || a == "--text" || a == "--wide-text" || a == "--rtf" ||
+                   a == "--list") {
             need(i, 3);
             const std::string &type = args[i + 1], &name = args[i + 2], &v = args[i + 3];
             std::string bytes;
             if (a == "--resource") {
                 bytes = ReadFile(v);
-            } else if (a == "--text") {
+            } else if (a == "--text" || a == "--wide-text") {
                 bytes = v;
+            } else if (a == "--rtf") {
+                bytes = orvdsc::RtfDocument(ReadFile(v));
             } else {
                 std::istringstream items(v);
                 std::string item;
                 while (std::getline(items, item, ','))
                     bytes += item + '\0';
             }
-            SetResource(resources, type, name, std::move(bytes));
+            SetResource(resources, type, name, std::move(bytes), a == "--wide-text");
             i += 3;
         } else if (a == "--remove") {
             need(i, 2);
@@ -266,5 +285,14 @@ int main(int argc, char** argv) {
     out << code;
     if (!out)
         Fail("cannot write " + output);
+    if (!script.empty()) {
+        std::vector<orvdsc::ScriptResource> scripted;
+        for (const Resource& r : resources)
+            scripted.push_back({r.type, r.name, r.wide ? orvdsc::Utf16LeBytes(r.bytes) : r.bytes});
+        std::string error;
+        if (!orvdsc::WriteResourceScript(script, script + ".d", scripted, strings, scriptIncludes,
+                                         error))
+            Fail(error);
+    }
     return 0;
 }

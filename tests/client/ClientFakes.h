@@ -74,7 +74,7 @@ class FakeSink : public ProtocolSink {
   private:
     HResult Next() {
         std::size_t i = calls.size() - 1;
-        return i < results.size() ? results[i] : S_OK;
+        return i < results.size() ? results[i] : HR_OK;
     }
 };
 

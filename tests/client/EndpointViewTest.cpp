@@ -43,9 +43,9 @@ class EndpointViewTest : public ::testing::Test {
         if (poster.messages.empty())
             return "<nothing>";
         EXPECT_EQ(poster.messages.size(), 1u);
-        EXPECT_EQ(poster.messages[0].message, WMU_EP_ADDED);
-        EXPECT_EQ(poster.messages[0].wParam, view->elementId);
-        return poster.messages[0].lParam;
+        EXPECT_EQ(poster.messages[0].Number(), WMU_EP_ADDED);
+        EXPECT_EQ(poster.messages[0].WParam(), view->elementId);
+        return poster.messages[0].LParam();
     }
     void SetTemplate(const std::string& bytes) { content.SetResource("TEMPLATE", "BODY", bytes); }
 
@@ -167,7 +167,7 @@ TEST_F(EndpointViewTest, SchemeListDecidesWhatIsShown) {
         AttrListFree(changed);
         std::vector<uint32_t> kinds;
         for (const WindowMessage& m : poster.messages)
-            kinds.push_back(m.message);
+            kinds.push_back(m.Number());
         const std::vector<uint32_t> expected =
             c.shown ? std::vector<uint32_t>{WMU_EP_ADDED, WMU_EP_CHANGED} : std::vector<uint32_t>{};
         EXPECT_EQ(kinds, expected) << c.scheme;
@@ -204,14 +204,14 @@ TEST_F(EndpointViewTest, SchemeChangesTakeTheEndpointOutOfThePageAndBack) {
         if (!step.posted)
             continue;
         const WindowMessage& m = poster.messages.back();
-        EXPECT_EQ(m.message, *step.posted) << i;
-        if (m.message == WMU_EP_REMOVED) {
-            EXPECT_EQ(m.wParam, "");
-            EXPECT_EQ(m.lParam, view->elementId);
+        EXPECT_EQ(m.Number(), *step.posted) << i;
+        if (m.Number() == WMU_EP_REMOVED) {
+            EXPECT_EQ(m.WParam(), "");
+            EXPECT_EQ(m.LParam(), view->elementId);
         } else {
-            EXPECT_EQ(m.wParam, view->elementId);
+            EXPECT_EQ(m.WParam(), view->elementId);
             const std::string url = step.scheme + "://192.168.1.20:8080/";
-            EXPECT_EQ(m.lParam, Fragment(url, url, {}, {})) << i;
+            EXPECT_EQ(m.LParam(), Fragment(url, url, {}, {})) << i;
         }
         before = poster.messages.size();
     }
@@ -374,15 +374,15 @@ TEST(ClientDiscoverer, MessageSequenceOfOneEndpoint) {
 
     const std::string url = "http://192.168.1.20/";
     std::vector<WindowMessage> expected = {
-        {WMU_EP_ADDED, id, Fragment(url, url, "One", {})},
-        {WMU_EP_CHANGED, id, Fragment(url, url, "Two", {})},
-        {WMU_EP_REMOVED, "", id},
+        WindowMessage::EndpointAdded(id, Fragment(url, url, "One", {})),
+        WindowMessage::EndpointChanged(id, Fragment(url, url, "Two", {})),
+        WindowMessage::EndpointRemoved(id),
     };
     ASSERT_EQ(poster.messages.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(poster.messages[i].message, expected[i].message) << i;
-        EXPECT_EQ(poster.messages[i].wParam, expected[i].wParam) << i;
-        EXPECT_EQ(poster.messages[i].lParam, expected[i].lParam) << i;
+        EXPECT_EQ(poster.messages[i].Number(), expected[i].Number()) << i;
+        EXPECT_EQ(poster.messages[i].WParam(), expected[i].WParam()) << i;
+        EXPECT_EQ(poster.messages[i].LParam(), expected[i].LParam()) << i;
     }
 
     // Discarded endpoints go silently; so does the expiry of a hidden one: the page never had it.
@@ -427,7 +427,7 @@ TEST(ClientDiscoverer, FailedPostLeavesTheMessageWithTheSenderAndTheViewWorking)
         AttrListFree(changed);
         ASSERT_EQ(poster.messages.size(), before + (step.posted != 0 ? 1 : 0)) << step.answer;
         if (step.posted != 0) {
-            EXPECT_EQ(poster.messages.back().message, step.posted) << step.answer;
+            EXPECT_EQ(poster.messages.back().Number(), step.posted) << step.answer;
         }
     }
     EXPECT_EQ(poster.attempts, 5);

@@ -35,14 +35,14 @@ class FakePage : public PageOperations {
     explicit FakePage(Log& calls) : log(calls) {}
     HResult NavigateTo(const std::string& url) override {
         log.push_back("navigate " + url);
-        return S_OK;
+        return HR_OK;
     }
     HResult QueryPageLoading(bool& isLoading) override {
         log.push_back("query");
         if (Failed(queryResult))
             return queryResult;
         isLoading = loading;
-        return S_OK;
+        return HR_OK;
     }
     HResult CreateEndpointElement(const std::string& id, const std::string& html,
                                   std::unique_ptr<EndpointElement>& element) override {
@@ -50,27 +50,27 @@ class FakePage : public PageOperations {
         if (Failed(createResult))
             return createResult;
         element = std::make_unique<FakeElement>(log, id, classResult);
-        return S_OK;
+        return HR_OK;
     }
     HResult InsertEndpointElement(EndpointElement& element,
                                   const std::optional<std::string>& anchor) override {
         log.push_back("insert " + static_cast<FakeElement&>(element).id + " @" +
                       anchor.value_or("<none>"));
-        return S_OK;
+        return HR_OK;
     }
     HResult RemoveElementById(const std::string& id) override {
         log.push_back("remove " + id);
-        return E_FAIL; // the result is ignored either way
+        return HR_FAIL; // the result is ignored either way
     }
     HResult SetElementHtml(const std::string& id, const std::string& html) override {
         log.push_back("set " + id + " " + html);
-        return S_OK;
+        return HR_OK;
     }
     Log& log;
     bool loading = false;
-    HResult queryResult = S_OK;
-    HResult createResult = S_OK;
-    HResult classResult = S_OK;
+    HResult queryResult = HR_OK;
+    HResult createResult = HR_OK;
+    HResult classResult = HR_OK;
 };
 
 class FakeTimers : public TimerService {

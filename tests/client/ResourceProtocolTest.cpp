@@ -24,7 +24,7 @@ std::string Body(ResourceProtocol& protocol) {
     std::string body;
     char buffer[4096];
     uint32_t done = 0;
-    while (protocol.Read(buffer, sizeof buffer, done) == S_OK)
+    while (protocol.Read(buffer, sizeof buffer, done) == HR_OK)
         body.append(buffer, done);
     return body;
 }
@@ -42,21 +42,21 @@ TEST(ResourceProtocol, UrlFormsAndTheirReports) {
     const std::string invalid = "result 80070057 0";
     const std::string noMime = "result 8007000E 0";
     const Case cases[] = {
-        {"orvdsc:root", S_OK, {"progress 13 text/html", "data 13 412 412", ok}, 412, 1},
-        {"ORVDSC:ROOT", S_OK, {"progress 13 text/html", "data 13 412 412", ok}, 412, 1},
-        {"orvdsc:res,notfound", S_OK, {"progress 13 text/html", "data 13 331 331", ok}, 331, 0},
-        {"orvdsc:RES,NotFound", S_OK, {"progress 13 text/html", "data 13 331 331", ok}, 331, 0},
-        {"orvdsc:404", S_OK, {"result 800C0005 87"}, 0, 0},
-        {"orvdsc:res,spin-ner", E_INVALIDARG, {invalid}, 0, 0},
-        {"orvdsc:res,../x", E_INVALIDARG, {invalid}, 0, 0},
-        {"orvdsc:res,sp%69nner", E_INVALIDARG, {invalid}, 0, 0},
-        {"orvdsc:res,nothing", E_OUTOFMEMORY, {noMime}, 0, 0},
-        {"orvdsc:res,", E_OUTOFMEMORY, {noMime}, 0, 0},
-        {"orvdsc:rootx", E_INVALIDARG, {invalid}, 0, 0},
-        {"orvdsc:root/", E_INVALIDARG, {invalid}, 0, 0},
-        {"orvdsc:open,http://192.168.1.20/", E_INVALIDARG, {invalid}, 0, 0},
-        {"orvdsc:", E_INVALIDARG, {invalid}, 0, 0},
-        {"", E_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:root", HR_OK, {"progress 13 text/html", "data 13 412 412", ok}, 412, 1},
+        {"ORVDSC:ROOT", HR_OK, {"progress 13 text/html", "data 13 412 412", ok}, 412, 1},
+        {"orvdsc:res,notfound", HR_OK, {"progress 13 text/html", "data 13 331 331", ok}, 331, 0},
+        {"orvdsc:RES,NotFound", HR_OK, {"progress 13 text/html", "data 13 331 331", ok}, 331, 0},
+        {"orvdsc:404", HR_OK, {"result 800C0005 87"}, 0, 0},
+        {"orvdsc:res,spin-ner", HR_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:res,../x", HR_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:res,sp%69nner", HR_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:res,nothing", HR_OUTOFMEMORY, {noMime}, 0, 0},
+        {"orvdsc:res,", HR_OUTOFMEMORY, {noMime}, 0, 0},
+        {"orvdsc:rootx", HR_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:root/", HR_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:open,http://192.168.1.20/", HR_INVALIDARG, {invalid}, 0, 0},
+        {"orvdsc:", HR_INVALIDARG, {invalid}, 0, 0},
+        {"", HR_INVALIDARG, {invalid}, 0, 0},
     };
     for (const Case& c : cases) {
         CountingListener listener;
@@ -77,7 +77,7 @@ TEST(ResourceProtocol, SpinnerServedInAnyCaseWithItsMimeType) {
     for (const char* url : {"orvdsc:res,spinner", "orvdsc:res,SPINNER"}) {
         FakeSink sink;
         ResourceProtocol protocol(store, nullptr);
-        ASSERT_EQ(protocol.Start(url, sink), S_OK);
+        ASSERT_EQ(protocol.Start(url, sink), HR_OK);
         EXPECT_EQ(sink.calls.front(), "progress 13 image/gif");
         EXPECT_EQ(protocol.MimeType(), "image/gif");
         EXPECT_EQ(Body(protocol), std::string(reinterpret_cast<const char*>(gif), size));
@@ -88,23 +88,23 @@ TEST(ResourceProtocol, ReadHandsOutTheBodyInPiecesThenSFalse) {
     ContentStore store(GetProgramContent());
     FakeSink sink;
     ResourceProtocol protocol(store, nullptr);
-    ASSERT_EQ(protocol.Start("orvdsc:root", sink), S_OK);
+    ASSERT_EQ(protocol.Start("orvdsc:root", sink), HR_OK);
     char buffer[100];
     std::vector<uint32_t> counts;
     uint32_t done = 999;
-    while (protocol.Read(buffer, sizeof buffer, done) == S_OK)
+    while (protocol.Read(buffer, sizeof buffer, done) == HR_OK)
         counts.push_back(done);
     EXPECT_EQ(counts, (std::vector<uint32_t>{100, 100, 100, 100, 12}));
     EXPECT_EQ(done, 0u);
-    EXPECT_EQ(protocol.Read(buffer, sizeof buffer, done), S_FALSE);
+    EXPECT_EQ(protocol.Read(buffer, sizeof buffer, done), HR_FALSE);
 
     ResourceProtocol whole(store, nullptr);
-    ASSERT_EQ(whole.Start("orvdsc:root", sink), S_OK);
+    ASSERT_EQ(whole.Start("orvdsc:root", sink), HR_OK);
     std::vector<char> big(1000);
-    EXPECT_EQ(whole.Read(big.data(), 1000, done), S_OK);
+    EXPECT_EQ(whole.Read(big.data(), 1000, done), HR_OK);
     EXPECT_EQ(done, 412u);
     EXPECT_EQ(std::string(big.data(), 8), "<html>\r\n");
-    EXPECT_EQ(whole.Read(big.data(), 1000, done), S_FALSE);
+    EXPECT_EQ(whole.Read(big.data(), 1000, done), HR_FALSE);
     EXPECT_EQ(done, 0u);
 }
 
@@ -113,11 +113,8 @@ TEST(ResourceProtocol, FailedRequestHasNoBodyAndNeverReadsBeforeStart) {
     ResourceProtocol unstarted(store, nullptr);
     char buffer[16];
     uint32_t done = 7;
-    EXPECT_EQ(unstarted.Read(buffer, sizeof buffer, done), S_FALSE);
+    EXPECT_EQ(unstarted.Read(buffer, sizeof buffer, done), HR_FALSE);
     EXPECT_EQ(done, 0u);
-    EXPECT_EQ(unstarted.Terminate(), S_OK);
-    EXPECT_EQ(unstarted.Continue(), E_NOTIMPL);
-    EXPECT_EQ(unstarted.Seek(), E_NOTIMPL);
 }
 
 TEST(ResourceProtocol, FirstFailingSinkCallEndsTheSequenceWithoutNotification) {
@@ -125,10 +122,10 @@ TEST(ResourceProtocol, FirstFailingSinkCallEndsTheSequenceWithoutNotification) {
     for (std::size_t failing = 0; failing < 3; ++failing) {
         CountingListener listener;
         FakeSink sink;
-        sink.results.assign(failing + 1, S_OK);
-        sink.results[failing] = E_FAIL;
+        sink.results.assign(failing + 1, HR_OK);
+        sink.results[failing] = HR_FAIL;
         ResourceProtocol protocol(store, &listener);
-        EXPECT_EQ(protocol.Start("orvdsc:root", sink), E_FAIL);
+        EXPECT_EQ(protocol.Start("orvdsc:root", sink), HR_FAIL);
         EXPECT_EQ(sink.calls.size(), failing + 1);
         EXPECT_EQ(listener.served, 0);
     }
@@ -143,7 +140,7 @@ TEST(ResourceProtocol, MimeWithoutContentIsEFail) {
         FakeSink sink;
         CountingListener listener;
         ResourceProtocol protocol(store, &listener);
-        EXPECT_EQ(protocol.Start(url, sink), E_FAIL) << url;
+        EXPECT_EQ(protocol.Start(url, sink), HR_FAIL) << url;
         EXPECT_EQ(sink.calls, (std::vector<std::string>{"result 80004005 0"}));
         EXPECT_EQ(listener.served, 0);
     }

@@ -94,21 +94,20 @@ TEST(InstancePolicy, DecidesFromPolicyWindowAndShowCommand) {
         int passedShow;
     };
     const Case cases[] = {
-        {false, false, "MULTI_SHOW_PREVIOUS", SW_SHOW, A::Run, 0},
-        {true, true, std::nullopt, SW_SHOW, A::Run, 0},
-        {true, true, "MULTI_SHOW_PREVIOUS", SW_SHOWNORMAL, A::ShowPreviousAndEnd, SW_SHOWNORMAL},
-        {true, true, "MULTI_SHOW_PREVIOUS", SW_SHOWMAXIMIZED, A::ShowPreviousAndEnd,
-         SW_SHOWMAXIMIZED},
-        {true, true, "MULTI_SHOW_PREVIOUS", SW_RESTORE, A::ShowPreviousAndEnd, SW_RESTORE},
-        {true, true, "MULTI_SHOW_PREVIOUS", SW_SHOWDEFAULT, A::ShowPreviousAndEnd, SW_SHOW},
-        {true, true, "MULTI_SHOW_PREVIOUS", SW_SHOWMINNOACTIVE, A::EndSilently, 0},
-        {true, true, "MULTI_SHOW_PREVIOUS", SW_HIDE, A::EndSilently, 0},
-        {true, true, "MULTI_SHOW_PREVIOUS", SW_SHOWMINIMIZED, A::EndSilently, 0},
-        {true, false, "MULTI_SHOW_PREVIOUS", SW_SHOW, A::EndSilently, 0},
-        {true, true, "MULTI_CLOSE_PREVIOUS", SW_SHOW, A::ClosePrevious, 0},
-        {true, false, "MULTI_CLOSE_PREVIOUS", SW_SHOW, A::Run, 0},
-        {true, true, "multi_show_previous", SW_SHOW, A::Run, 0},
-        {true, true, "MULTI_CLOSE_PREVIOUS ", SW_SHOW, A::Run, 0},
+        {false, false, "MULTI_SHOW_PREVIOUS", SHOW_CURRENT, A::Run, 0},
+        {true, true, std::nullopt, SHOW_CURRENT, A::Run, 0},
+        {true, true, "MULTI_SHOW_PREVIOUS", SHOW_NORMAL, A::ShowPreviousAndEnd, SHOW_NORMAL},
+        {true, true, "MULTI_SHOW_PREVIOUS", SHOW_MAXIMIZED, A::ShowPreviousAndEnd, SHOW_MAXIMIZED},
+        {true, true, "MULTI_SHOW_PREVIOUS", SHOW_RESTORE, A::ShowPreviousAndEnd, SHOW_RESTORE},
+        {true, true, "MULTI_SHOW_PREVIOUS", SHOW_DEFAULT, A::ShowPreviousAndEnd, SHOW_CURRENT},
+        {true, true, "MULTI_SHOW_PREVIOUS", SHOW_MIN_NO_ACTIVE, A::EndSilently, 0},
+        {true, true, "MULTI_SHOW_PREVIOUS", SHOW_HIDE, A::EndSilently, 0},
+        {true, true, "MULTI_SHOW_PREVIOUS", SHOW_MINIMIZED, A::EndSilently, 0},
+        {true, false, "MULTI_SHOW_PREVIOUS", SHOW_CURRENT, A::EndSilently, 0},
+        {true, true, "MULTI_CLOSE_PREVIOUS", SHOW_CURRENT, A::ClosePrevious, 0},
+        {true, false, "MULTI_CLOSE_PREVIOUS", SHOW_CURRENT, A::Run, 0},
+        {true, true, "multi_show_previous", SHOW_CURRENT, A::Run, 0},
+        {true, true, "MULTI_CLOSE_PREVIOUS ", SHOW_CURRENT, A::Run, 0},
     };
     for (const Case& c : cases) {
         InstanceDecision d = DecideInstancePolicy(c.other, c.window, c.policy, c.show);
@@ -139,7 +138,7 @@ struct FakePresenter : MessageBoxPresenter {
         return 1;
     }
     std::optional<std::string> SystemErrorText(HResult code) override {
-        if (code == E_FAIL)
+        if (code == HR_FAIL)
             return "Unspecified error";
         return std::nullopt;
     }
@@ -156,9 +155,9 @@ TEST(MessageBoxes, LoadFormatAndShowOrStaySilent) {
     ContentStore store(content.Build());
     FakePresenter presenter;
     MessageBoxes boxes(store, presenter);
-    EXPECT_EQ(boxes.ShowMessage(true, 3, 7, MB_OK), 1);
-    EXPECT_EQ(boxes.ShowErrorMessage(true, 3, 6, MB_OK, E_FAIL), 1);
-    EXPECT_EQ(boxes.ShowErrorMessage(false, 3, 6, MB_OK, E_NOTIMPL), 1);
+    EXPECT_EQ(boxes.ShowMessage(true, 3, 7, BOX_OK), 1);
+    EXPECT_EQ(boxes.ShowErrorMessage(true, 3, 6, BOX_OK, HR_FAIL), 1);
+    EXPECT_EQ(boxes.ShowErrorMessage(false, 3, 6, BOX_OK, HR_NOTIMPL), 1);
     EXPECT_EQ(presenter.shown,
               (std::vector<std::string>{
                   "owned|Failed to Start|The discovery client could not be started.|0",
@@ -167,9 +166,9 @@ TEST(MessageBoxes, LoadFormatAndShowOrStaySilent) {
                   "free|Failed to Start|The embedded browser could not be managed:\n"
                   "Unknown fatal error|16"}));
     presenter.shown.clear();
-    EXPECT_EQ(boxes.ShowMessage(true, 3, 99, MB_OK), 0) << "absent text";
-    EXPECT_EQ(boxes.ShowMessage(true, 99, 7, MB_OK), 0) << "absent caption";
-    EXPECT_EQ(boxes.ShowMessage(true, 3, 8, MB_OK, {"one"}), 0) << "formatting fails";
+    EXPECT_EQ(boxes.ShowMessage(true, 3, 99, BOX_OK), 0) << "absent text";
+    EXPECT_EQ(boxes.ShowMessage(true, 99, 7, BOX_OK), 0) << "absent caption";
+    EXPECT_EQ(boxes.ShowMessage(true, 3, 8, BOX_OK, {"one"}), 0) << "formatting fails";
     EXPECT_TRUE(presenter.shown.empty());
 
     testing::TestContent bare;
@@ -177,7 +176,7 @@ TEST(MessageBoxes, LoadFormatAndShowOrStaySilent) {
     bare.SetString(6, "%1");
     ContentStore bareStore(bare.Build());
     MessageBoxes bareBoxes(bareStore, presenter);
-    EXPECT_EQ(bareBoxes.ShowErrorMessage(true, 3, 6, MB_OK, E_NOTIMPL), 0)
+    EXPECT_EQ(bareBoxes.ShowErrorMessage(true, 3, 6, BOX_OK, HR_NOTIMPL), 0)
         << "no system text and no string 1";
     EXPECT_TRUE(presenter.shown.empty());
 }

@@ -55,8 +55,15 @@ TEST(ShippingContent, ResourcesHaveTheirFixedSizesAndAreFoundInAnyCase) {
     EXPECT_EQ(Resource(store, "list", "class"), "<missing>");
     EXPECT_EQ(Resource(store, "url", "logos"), "<missing>");
     EXPECT_EQ(Resource(store, "content", "roo"), "<missing>");
+#if defined(_WIN32)
+    // The About box of Windows shows an RTF document, and icon 1 is an icon file.
+    EXPECT_EQ(Resource(store, "rtf", "about").substr(0, 6), "{\\rtf1");
+    EXPECT_NE(Resource(store, "rtf", "about").find("Licence"), std::string::npos);
+    EXPECT_EQ(Resource(store, "icon", "1").substr(0, 6), std::string("\0\0\1\0\1\0", 6));
+#else
     EXPECT_NE(Resource(store, "text", "about").find("Licence"), std::string::npos);
     EXPECT_EQ(Resource(store, "icon", "1").substr(1, 3), "PNG");
+#endif
     EXPECT_EQ(store.Content().discovery, nullptr) << "the shipping build uses the engine defaults";
 }
 
@@ -85,9 +92,16 @@ TEST(ShippingContent, StringTableHoldsExactlyTheProgramsEntries) {
         {1, "Unknown fatal error"},
         {2, "Embedded Webserver Discovery"},
         {3, "Failed to Start"},
+#if defined(_WIN32)
+        // The browser component whose version the Windows program checks.
+        {4, "Unable to determine the version Internet Explorer installed on your system:%n%1"},
+        {5, "Your version of Internet Explorer is too old to run this program. It must be version "
+            "5.0 or greater."},
+#else
         {4, "Unable to determine the version of WebKitGTK installed on your system:%n%1"},
         {5, "Your version of WebKitGTK is too old to run this program. It must be version 2.40 "
             "or greater."},
+#endif
         {6, "The embedded browser could not be managed due to the following error:%n%1"},
         {7, "The discovery client could not be started due to an operating system error."},
         {16, "orvdsc:root"},
@@ -95,7 +109,8 @@ TEST(ShippingContent, StringTableHoldsExactlyTheProgramsEntries) {
         {19, "130"},
         {20, "orvdsc:res,notfound"},
         {23, "MULTI_CLOSE_PREVIOUS"},
-        {25, "10000:20000"}};
+        {25, "10000:20000"}
+    };
     EXPECT_EQ(GetProgramContent().stringCount, expected.size());
     for (const auto& [id, text] : expected)
         EXPECT_EQ(store.LoadStringAlloc(id), text) << "string " << id;
@@ -106,6 +121,9 @@ TEST(ShippingContent, StringTableHoldsExactlyTheProgramsEntries) {
 TEST(ShippingContent, AboutTextHasOneLinePerParagraph) {
     // The About box wraps each paragraph to its own width; a line broken in the text itself
     // would end raggedly there.
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build carries its About text as an RTF document";
+#endif
     ContentStore store(GetProgramContent());
     const std::string text = Resource(store, "TEXT", "ABOUT");
     ASSERT_GT(text.size(), 1u);

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <map>
-#include <net/if.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "discovery/device/TokenBucket.h"
 #include "discovery/engine/Datagram.h"
 #include "discovery/engine/SocketUtil.h"
+#include "engine/LoopbackIndex.h"
 #include "text/Status.h"
 
 namespace orvdsc {
@@ -352,7 +352,7 @@ TEST(InterfaceList, ListsTheLoopbackInterfaceWithItsIndex) {
     for (const InterfaceAddress& item : addresses) {
         if (item.address == AddressFromOctets(127, 0, 0, 1)) {
             found = true;
-            EXPECT_EQ(item.index, if_nametoindex("lo"));
+            EXPECT_EQ(item.index, test::LoopbackInterfaceIndex());
             EXPECT_EQ(item.netmask, AddressFromOctets(255, 0, 0, 0));
             EXPECT_TRUE(item.loopback);
         }

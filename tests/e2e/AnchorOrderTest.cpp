@@ -55,19 +55,21 @@ TEST_F(AnchorOrder, ABurstOfChangesEndsAsTheChangesOneByOne) {
     std::map<std::string, std::string> text;
     auto add = [&](int n) {
         const std::string id = "ep_burst_" + std::to_string(n);
-        burst.push_back({WMU_EP_ADDED, id, "<p class=\"t\">" + std::to_string(n) + "</p>"});
+        burst.push_back(
+            WindowMessage::EndpointAdded(id, "<p class=\"t\">" + std::to_string(n) + "</p>"));
         newestFirst ? order.push_front(id) : order.push_back(id);
         text[id] = std::to_string(n);
     };
     auto change = [&](int n) {
         const std::string id = "ep_burst_" + std::to_string(n);
-        burst.push_back({WMU_EP_CHANGED, id, "<p class=\"t\">" + std::to_string(n) + "b</p>"});
+        burst.push_back(
+            WindowMessage::EndpointChanged(id, "<p class=\"t\">" + std::to_string(n) + "b</p>"));
         if (text.count(id) != 0)
             text[id] = std::to_string(n) + "b";
     };
     auto remove = [&](int n) {
         const std::string id = "ep_burst_" + std::to_string(n);
-        burst.push_back({WMU_EP_REMOVED, {}, id});
+        burst.push_back(WindowMessage::EndpointRemoved(id));
         order.erase(std::find(order.begin(), order.end(), id));
         text.erase(id);
     };

@@ -173,14 +173,15 @@ TEST_F(DeviceFlow, MessagesKeepTheirOrderAndIdsTieThemTogether) {
     // Posted from another thread in one burst, as the worker posts them.
     std::thread worker([this] {
         for (int i = 0; i < 20; ++i) {
-            WindowMessage added{WMU_EP_ADDED, "ep_t" + std::to_string(i),
-                                "<p>" + std::to_string(i) + "</p>"};
+            WindowMessage added = WindowMessage::EndpointAdded("ep_t" + std::to_string(i),
+                                                               "<p>" + std::to_string(i) + "</p>");
             app->Poster().Post(added);
         }
         for (int i = 0; i < 20; i += 2) {
-            WindowMessage changed{WMU_EP_CHANGED, "ep_t" + std::to_string(i), "<p>even</p>"};
+            WindowMessage changed =
+                WindowMessage::EndpointChanged("ep_t" + std::to_string(i), "<p>even</p>");
             app->Poster().Post(changed);
-            WindowMessage removed{WMU_EP_REMOVED, {}, "ep_t" + std::to_string(i + 1)};
+            WindowMessage removed = WindowMessage::EndpointRemoved("ep_t" + std::to_string(i + 1));
             app->Poster().Post(removed);
         }
     });

@@ -25,7 +25,7 @@ TEST_F(NotFound, PageComesWhenNobodyAnswersAndRetryStartsAgain) {
               "true");
 
     // Endpoint messages that still arrive change nothing.
-    WindowMessage late{WMU_EP_ADDED, "ep_late_0", "<p>late</p>"};
+    WindowMessage late = WindowMessage::EndpointAdded("ep_late_0", "<p>late</p>");
     ASSERT_TRUE(app->Poster().Post(late));
     // Time for the message to be delivered and for a page change, were one made, to land.
     RunFor(500);

@@ -21,8 +21,8 @@ std::string Ids(WebKitWebView* view) {
 void Insert(WebPageOperations& page, const std::string& id, const std::string& html,
             const std::optional<std::string>& anchor) {
     std::unique_ptr<EndpointElement> element;
-    ASSERT_EQ(page.CreateEndpointElement(id, html, element), S_OK);
-    ASSERT_EQ(page.InsertEndpointElement(*element, anchor), S_OK);
+    ASSERT_EQ(page.CreateEndpointElement(id, html, element), HR_OK);
+    ASSERT_EQ(page.InsertEndpointElement(*element, anchor), HR_OK);
 }
 
 bool Settled(WebPageOperations& page) {
@@ -33,8 +33,8 @@ TEST_F(PageBatch, NewDevicesAreAnnouncedAndTheirImagesDescribed) {
     WaitForStartPage();
     EXPECT_EQ(Evaluate(View(), "String(document.body.getAttribute('aria-live'))"), "null")
         << "nothing is marked before the first change";
-    WindowMessage added{WMU_EP_ADDED, "ep_icons",
-                        "<img src=\"orvdsc:404\"><img src=\"orvdsc:404\" alt=\"own\">"};
+    WindowMessage added = WindowMessage::EndpointAdded(
+        "ep_icons", "<img src=\"orvdsc:404\"><img src=\"orvdsc:404\" alt=\"own\">");
     app->Poster().Post(added);
     WaitForEndpointCount(1, 5000);
     EXPECT_EQ(Evaluate(View(), "String(document.body.getAttribute('aria-live'))"), "polite");
@@ -42,7 +42,8 @@ TEST_F(PageBatch, NewDevicesAreAnnouncedAndTheirImagesDescribed) {
                             ".map(i => i.getAttribute('alt')))";
     EXPECT_EQ(Evaluate(View(), ALTS), R"(["Device icon","own"])");
     // A change brings new images; they are described as well.
-    WindowMessage changed{WMU_EP_CHANGED, "ep_icons", "<p><img src=\"orvdsc:404\"></p>"};
+    WindowMessage changed =
+        WindowMessage::EndpointChanged("ep_icons", "<p><img src=\"orvdsc:404\"></p>");
     app->Poster().Post(changed);
     EXPECT_EQ(WaitForValue(View(), ALTS, R"(["Device icon"])", 5000), R"(["Device icon"])");
 }
@@ -52,7 +53,7 @@ TEST_F(PageBatch, ElementsBehindAnAnchorStayWhereItWasWhenItGoesInTheSameBatch) 
     WebPageOperations& page = *app->Page();
     Insert(page, "ep_a", "a", std::string("intro_txt"));
     Insert(page, "ep_b", "b", std::string("intro_txt"));
-    ASSERT_EQ(page.RemoveElementById("intro_txt"), S_OK);
+    ASSERT_EQ(page.RemoveElementById("intro_txt"), HR_OK);
     // Its anchor is gone now: this one is not inserted at all.
     Insert(page, "ep_c", "c", std::string("intro_txt"));
     Insert(page, "ep_d", "d", std::string("END"));
@@ -83,9 +84,9 @@ TEST_F(PageBatch, ChangesAskedForWhileAPageLoadsReachThatPage) {
     LoadWatch watch{&page, std::nullopt};
     const gulong handler =
         g_signal_connect(View(), "load-changed", G_CALLBACK(OnLoadChanged), &watch);
-    ASSERT_EQ(page.NavigateTo("orvdsc:root"), S_OK);
+    ASSERT_EQ(page.NavigateTo("orvdsc:root"), HR_OK);
     Insert(page, "ep_new", "new", std::nullopt);
-    ASSERT_EQ(page.RemoveElementById("intro_txt"), S_OK);
+    ASSERT_EQ(page.RemoveElementById("intro_txt"), HR_OK);
     ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
     g_signal_handler_disconnect(View(), handler);
     // Neither went to the page being left nor to the new one before it was there.

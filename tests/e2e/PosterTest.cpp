@@ -18,7 +18,7 @@ TEST(Poster, ManyThreadsDeliverEachThreadsMessagesInOrder) {
     std::map<std::string, std::vector<int>> seen;
     std::size_t delivered = 0;
     MainThreadPoster poster(nullptr, [&](WindowMessage&& message) {
-        seen[message.wParam].push_back(std::stoi(message.lParam));
+        seen[message.ElementId()].push_back(std::stoi(message.Html()));
         ++delivered;
     });
     constexpr int THREADS = 4;
@@ -27,10 +27,10 @@ TEST(Poster, ManyThreadsDeliverEachThreadsMessagesInOrder) {
     for (int t = 0; t < THREADS; ++t) {
         workers.emplace_back([&poster, t] {
             for (int i = 0; i < EACH; ++i) {
-                WindowMessage message{WMU_EP_ADDED, "worker" + std::to_string(t),
-                                      std::to_string(i)};
+                WindowMessage message =
+                    WindowMessage::EndpointAdded("worker" + std::to_string(t), std::to_string(i));
                 ASSERT_TRUE(poster.Post(message));
-                EXPECT_TRUE(message.lParam.empty()) << "a successful post takes the strings";
+                EXPECT_TRUE(message.LParam().empty()) << "a successful post takes the strings";
             }
         });
     }
@@ -49,13 +49,13 @@ TEST(Poster, ManyThreadsDeliverEachThreadsMessagesInOrder) {
 TEST(Poster, AfterCloseNothingIsDeliveredAndTheSenderKeepsItsStrings) {
     std::atomic<int> delivered{0};
     MainThreadPoster poster(nullptr, [&](WindowMessage&&) { ++delivered; });
-    WindowMessage queued{WMU_EP_REMOVED, {}, "ep_1"};
+    WindowMessage queued = WindowMessage::EndpointRemoved("ep_1");
     ASSERT_TRUE(poster.Post(queued));
     poster.Close();
-    WindowMessage late{WMU_EP_CHANGED, "ep_2", "<b>x</b>"};
+    WindowMessage late = WindowMessage::EndpointChanged("ep_2", "<b>x</b>");
     EXPECT_FALSE(poster.Post(late));
-    EXPECT_EQ(late.wParam, "ep_2");
-    EXPECT_EQ(late.lParam, "<b>x</b>");
+    EXPECT_EQ(late.ElementId(), "ep_2");
+    EXPECT_EQ(late.Html(), "<b>x</b>");
     RunFor(100);
     EXPECT_EQ(delivered.load(), 0) << "what was queued before Close is dropped";
 }
@@ -70,7 +70,7 @@ TEST(Poster, CloseWhileWorkersPostIsSafe) {
     for (int t = 0; t < 3; ++t) {
         workers.emplace_back([&] {
             while (!stop.load()) {
-                WindowMessage message{WMU_EP_ADDED, "ep", "html"};
+                WindowMessage message = WindowMessage::EndpointAdded("ep", "html");
                 if (!poster->Post(message)) {
                     ++refused;
                 }

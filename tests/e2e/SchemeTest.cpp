@@ -41,7 +41,7 @@ class Scheme : public WindowFixture {
             g_signal_connect(View(), "load-failed", G_CALLBACK(OnLoadFailed), &outcome);
         const gulong changed =
             g_signal_connect(View(), "load-changed", G_CALLBACK(OnLoadChanged), &outcome);
-        EXPECT_EQ(app->Page()->NavigateTo(url), S_OK) << url;
+        EXPECT_EQ(app->Page()->NavigateTo(url), HR_OK) << url;
         RunUntil([&] { return outcome.finished && !webkit_web_view_is_loading(View()); }, 5000);
         g_signal_handler_disconnect(View(), failed);
         g_signal_handler_disconnect(View(), changed);
@@ -84,8 +84,8 @@ TEST_F(Scheme, RefusedRequestsFailVisiblyAndServedOnesLoad) {
 
 TEST_F(Scheme, NavigationToWhatIsNoUrlIsRefused) {
     WaitForStartPage();
-    EXPECT_EQ(app->Page()->NavigateTo(""), E_INVALIDARG);
-    EXPECT_EQ(app->Page()->NavigateTo("not a url"), E_INVALIDARG);
+    EXPECT_EQ(app->Page()->NavigateTo(""), HR_INVALIDARG);
+    EXPECT_EQ(app->Page()->NavigateTo("not a url"), HR_INVALIDARG);
     EXPECT_STREQ(webkit_web_view_get_uri(View()), "orvdsc:root");
 }
 

@@ -19,7 +19,7 @@ constexpr char ENDPOINT_IDS[] =
 
 void WindowFixture::SetUp() {
     app = std::make_unique<ShellApplication>(GetProgramContent());
-    ASSERT_TRUE(app->Start(nullptr, nullptr, SW_SHOWDEFAULT))
+    ASSERT_TRUE(app->Start(nullptr, nullptr, SHOW_DEFAULT))
         << "the window did not start (no display, or another instance kept it from starting)";
     ASSERT_FALSE(app->QuitCode().has_value());
 }

@@ -17,7 +17,8 @@ namespace {
 
 class FakeResources : public ResourceLookup {
   public:
-    const void* FindResource(const char* type, const char* name, std::size_t& size) const override {
+    const void* FindResourceData(const char* type, const char* name,
+                                 std::size_t& size) const override {
         if (!present || std::string(type) != "list" || std::string(name) != "class") {
             return nullptr;
         }
@@ -30,7 +31,7 @@ class FakeResources : public ResourceLookup {
 
 class FakeStrings : public StringTableLookup {
   public:
-    std::optional<std::string> LoadString(unsigned id) const override {
+    std::optional<std::string> LoadStringAlloc(unsigned id) const override {
         auto found = texts.find(id);
         if (found == texts.end()) {
             return std::nullopt;

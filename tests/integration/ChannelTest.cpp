@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "discovery/engine/SocketUtil.h"
+#include "engine/LoopbackIndex.h"
 #include "integration/OpenHandles.h"
 #include "text/Status.h"
 
@@ -102,6 +103,46 @@ TEST(UdpChannel, WakeEndsAWaitAtOnceAndStaysSet) {
     EXPECT_EQ(pair.Receive(1379, got, 30), ST_STOPPED);
     // A woken channel still sends.
     EXPECT_EQ(pair.receiver.SendTo("x", 1, LOOPBACK, pair.senderPort), ST_OK);
+}
+
+// The responder's receive: the same statuses and wait as Receive, plus the interface that the
+// datagram arrived on once the socket was asked to tell it.
+TEST(UdpChannel, ReceiveWithInterfaceNamesTheArrivalInterfaceAndKeepsTheStatusesOfReceive) {
+    ChannelPair pair;
+    char buffer[1380];
+    ReceivedDatagram datagram;
+    pair.Send("before");
+    ASSERT_EQ(pair.receiver.ReceiveWithInterface(buffer, 1379, datagram, 5), ST_OK);
+    EXPECT_EQ(datagram.interfaceIndex, 0u) << "not asked for yet";
+
+    ASSERT_EQ(pair.receiver.ReportReceivingInterface(), ST_OK);
+    ASSERT_NE(test::LoopbackInterfaceIndex(), 0u);
+    pair.Send(std::string(1380, 'x'));
+    pair.Send("");
+    pair.Send("ORVQ%5Fdp%5Fvers=1");
+    EXPECT_EQ(pair.receiver.ReceiveWithInterface(buffer, 1379, datagram, 5), ST_SYSTEM);
+    EXPECT_TRUE(pair.receiver.DroppedDatagram());
+    EXPECT_EQ(pair.receiver.ReceiveWithInterface(buffer, 1379, datagram, 5), ST_SYSTEM);
+    EXPECT_TRUE(pair.receiver.DroppedDatagram());
+    ASSERT_EQ(pair.receiver.ReceiveWithInterface(buffer, 1379, datagram, 5), ST_OK);
+    EXPECT_FALSE(pair.receiver.DroppedDatagram());
+    EXPECT_EQ(std::string(buffer, datagram.length), "ORVQ%5Fdp%5Fvers=1");
+    EXPECT_EQ(datagram.source, LOOPBACK);
+    EXPECT_EQ(datagram.sourcePort, pair.senderPort);
+    EXPECT_EQ(datagram.interfaceIndex, test::LoopbackInterfaceIndex());
+
+    auto start = Clock::now();
+    EXPECT_EQ(pair.receiver.ReceiveWithInterface(buffer, 1379, datagram, 1), ST_NOT_WRITABLE);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(990));
+
+    std::thread waker([&] { pair.receiver.Wake(); });
+    EXPECT_EQ(pair.receiver.ReceiveWithInterface(buffer, 1379, datagram, 30), ST_STOPPED);
+    waker.join();
+    pair.Send("queued");
+    ASSERT_EQ(pair.receiver.ReceiveWithInterface(buffer, 1379, datagram, 30), ST_OK);
+    EXPECT_EQ(std::string(buffer, datagram.length), "queued");
+    EXPECT_EQ(datagram.interfaceIndex, test::LoopbackInterfaceIndex());
+    EXPECT_EQ(pair.receiver.ReceiveWithInterface(buffer, 1379, datagram, 30), ST_STOPPED);
 }
 
 TEST(UdpChannel, FailedOpensLeaveNothingOpen) {

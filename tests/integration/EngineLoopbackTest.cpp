@@ -256,14 +256,14 @@ TEST(EngineLoopback, StartAndStopDiscoveryThroughTheEnvironment) {
     // The build's class list and string table reach the working configuration; a class list
     // that does not end with a NUL stops the start before anything is made.
     struct Resources : ResourceLookup {
-        const void* FindResource(const char*, const char*, std::size_t& size) const override {
+        const void* FindResourceData(const char*, const char*, std::size_t& size) const override {
             size = bytes.size();
             return bytes.data();
         }
         std::string bytes;
     } resources;
     struct Strings : StringTableLookup {
-        std::optional<std::string> LoadString(unsigned id) const override {
+        std::optional<std::string> LoadStringAlloc(unsigned id) const override {
             return id == STRING_EXPIRY_SECONDS ? std::optional<std::string>("0x10") : std::nullopt;
         }
     } strings;

@@ -123,6 +123,19 @@ TEST(ReadIPv4Address, TakesDottedQuadsOnly) {
     }
 }
 
+// Sets (or, with NULL, removes) an environment variable; Windows' C library has _putenv_s only.
+void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value == nullptr ? "" : value);
+#else
+    if (value == nullptr) {
+        unsetenv(name);
+    } else {
+        setenv(name, value, 1);
+    }
+#endif
+}
+
 // The driver keeps operands in order among the options and stops at "--", also where
 // POSIXLY_CORRECT would have getopt stop at the first operand.
 TEST(CommandLine, KeepsOperandsInOrderAndStopsAtDashDash) {
@@ -131,7 +144,7 @@ TEST(CommandLine, KeepsOperandsInOrderAndStopsAtDashDash) {
     for (bool posixlyCorrect : {false, true}) {
         SCOPED_TRACE(posixlyCorrect ? "POSIXLY_CORRECT" : "");
         if (posixlyCorrect) {
-            setenv("POSIXLY_CORRECT", "1", 1);
+            SetVariable("POSIXLY_CORRECT", "1");
         }
         std::vector<std::string> seen;
         auto sink = [&seen](int id, const char* value, std::string&) {
@@ -145,7 +158,7 @@ TEST(CommandLine, KeepsOperandsInOrderAndStopsAtDashDash) {
             << error;
         EXPECT_EQ(seen, (std::vector<std::string>{"flag", "value=1", "value=2"}));
         EXPECT_EQ(operands, (std::vector<std::string>{"a", "b", "-", "-f", "c"}));
-        unsetenv("POSIXLY_CORRECT");
+        SetVariable("POSIXLY_CORRECT", nullptr);
     }
 }
 

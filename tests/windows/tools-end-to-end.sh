@@ -8,7 +8,14 @@
 # killed.
 wait_for_exit() {
   local pid=$1 seconds=$2
-  (sleep "$seconds"; kill -KILL "$pid" 2>/dev/null) &
+  # The watchdog ends its own sleep when it is stopped: a sleep left behind would hold this
+  # script's output open until it ran out.
+  (
+    trap 'kill "${sleeper:-}" 2>/dev/null; exit 0' TERM
+    sleep "$seconds" &
+    sleeper=$!
+    wait "$sleeper" && kill -KILL "$pid" 2>/dev/null
+  ) &
   local watchdog=$!
   wait "$pid"
   local status=$?

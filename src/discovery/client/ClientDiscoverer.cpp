@@ -13,20 +13,22 @@ ClientDiscoverer::ClientDiscoverer(const DiscoveryConfig& workingConfig, const C
 
 Endpoint* ClientDiscoverer::CreateEndpoint(uint32_t address, uint32_t port, AttrList& attributes) {
     auto* view = new (std::nothrow) EndpointView(attributes, address, port, content, poster);
-    if (view == nullptr)
+    if (view == nullptr) {
         return nullptr;
+    }
     attributes = nullptr;
     return view;
 }
 
 void ClientDiscoverer::OnEndpointExpired(Endpoint* endpoint) {
-    if (endpoint == nullptr)
+    if (endpoint == nullptr) {
         return;
+    }
     // Only views live in this discoverer's table. The page hears of the removal only when it
     // has the element: never for an endpoint that stayed hidden or whose addition failed.
     auto* view = static_cast<EndpointView*>(endpoint);
     if (view->shown) {
-        WindowMessage message{WMU_EP_REMOVED, {}, view->elementId};
+        WindowMessage message = WindowMessage::EndpointRemoved(view->elementId);
         poster.Post(message);
     }
     delete view;

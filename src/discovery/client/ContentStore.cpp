@@ -9,17 +9,21 @@ namespace {
 // ASCII, so an ASCII comparison is the whole rule.
 bool SameIgnoringCase(std::string_view a, const char* b) {
     std::size_t length = std::strlen(b);
-    if (a.size() != length)
+    if (a.size() != length) {
         return false;
+    }
     for (std::size_t i = 0; i < length; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z')
+        if (x >= 'a' && x <= 'z') {
             x = static_cast<unsigned char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
+        }
+        if (y >= 'a' && y <= 'z') {
             y = static_cast<unsigned char>(y - 'a' + 'A');
-        if (x != y)
+        }
+        if (x != y) {
             return false;
+        }
     }
     return true;
 }
@@ -46,8 +50,9 @@ std::optional<std::string> ContentStore::LoadStringAlloc(uint32_t id) const {
     for (std::size_t i = 0; i < content.stringCount; ++i) {
         const StringEntry& entry = content.strings[i];
         if (entry.id == id) {
-            if (entry.text == nullptr || entry.text[0] == '\0')
+            if (entry.text == nullptr || entry.text[0] == '\0') {
                 return std::nullopt;
+            }
             return std::string(entry.text);
         }
     }
@@ -58,8 +63,9 @@ std::optional<std::string> ContentStore::LoadResourceText(std::string_view type,
                                                           std::string_view name) const {
     uint32_t size = 0;
     const unsigned char* data = FindResourceData(type, name, size);
-    if (data == nullptr)
+    if (data == nullptr) {
         return std::nullopt;
+    }
     const char* text = reinterpret_cast<const char*>(data);
     return std::string(text, strnlen(text, size));
 }
@@ -69,17 +75,14 @@ std::optional<std::string> ContentStore::LoadResourceTextA(std::string_view type
     return LoadResourceText(type, name);
 }
 
-const void* ContentStore::FindResource(const char* type, const char* name,
-                                       std::size_t& size) const {
+const void* ContentStore::FindResourceData(const char* type, const char* name,
+                                           std::size_t& size) const {
     uint32_t found = 0;
     const unsigned char* data = FindResourceData(type, name, found);
-    if (data != nullptr)
+    if (data != nullptr) {
         size = found;
+    }
     return data;
-}
-
-std::optional<std::string> ContentStore::LoadString(unsigned id) const {
-    return LoadStringAlloc(id);
 }
 
 const DiscoveryConfig& ContentStore::DiscoveryDefaults() const {

@@ -22,8 +22,9 @@ class ContentStore : public ResourceLookup, public StringTableLookup {
     const unsigned char* FindResourceData(std::string_view type, std::string_view name,
                                           uint32_t& size) const;
 
-    // The string-table entry `id`; nothing when it is absent or empty.
-    std::optional<std::string> LoadStringAlloc(uint32_t id) const;
+    // The string-table entry `id`; nothing when it is absent or empty. The discovery lifecycle
+    // reads strings 21 and 22 through it, too.
+    std::optional<std::string> LoadStringAlloc(uint32_t id) const override;
 
     // The resource as a text: a copy of its bytes (a NUL byte inside ends the text, as a
     // terminated copy would). Nothing when the resource is absent. LoadResourceText serves the
@@ -32,16 +33,16 @@ class ContentStore : public ResourceLookup, public StringTableLookup {
     std::optional<std::string> LoadResourceTextA(std::string_view type,
                                                  std::string_view name) const;
 
-    // The look-ups of the discovery lifecycle (LIST CLASS, strings 21 and 22).
-    const void* FindResource(const char* type, const char* name, std::size_t& size) const override;
-    std::optional<std::string> LoadString(unsigned id) const override;
-
     // The discovery defaults of this content (the shipping ones when it names none).
     const DiscoveryConfig& DiscoveryDefaults() const;
 
     const ProgramContent& Content() const { return content; }
 
   private:
+    // FindResourceData as the discovery lifecycle reads LIST CLASS through it.
+    const void* FindResourceData(const char* type, const char* name,
+                                 std::size_t& size) const override;
+
     const ProgramContent& content;
 };
 

@@ -8,10 +8,10 @@
 namespace orvdsc {
 
 class ContentStore;
-class EndpointView;
+class Endpoint;
 
-// The template names that need the endpoint itself, for one render of one view:
-//   Substitute  "moniker"    the view's element id
+// The template names that need the endpoint itself, for one render of one endpoint:
+//   Substitute  "moniker"    the element id that the page knows the endpoint by
 //               "ep-url"     the endpoint's URL (ends with "/"), made safe for an attribute
 //                            (AttributeSafeUrl)
 //               "icon-url"   the icon's URL by "icon_loc": "server" (the endpoint's URL, made
@@ -34,7 +34,10 @@ class EndpointView;
 // a listed scheme ("http", "https") has nothing to encode and keeps its exact bytes.
 class EndpointTagHandler : public TagHandler {
   public:
-    explicit EndpointTagHandler(EndpointView& view);
+    // Reads the endpoint's URL and attributes, the element id and the content's "url" base
+    // texts; all three must outlive the handler, which lives for one render.
+    EndpointTagHandler(const Endpoint& endpoint, const char* elementId,
+                       const ContentStore& content);
 
     int Substitute(Tag& tag) override;
     int Test(Tag& tag) override;
@@ -43,7 +46,9 @@ class EndpointTagHandler : public TagHandler {
     int WriteIconUrl(Tag& tag);
     bool HasIcon() const;
 
-    EndpointView& view;
+    const Endpoint& endpoint;
+    const char* elementId;
+    const ContentStore& content;
 };
 
 // `url` with every byte that could end an HTML attribute value, open markup or change what the

@@ -43,21 +43,23 @@ bool EndpointView::IsHiddenScheme() const {
 CString EndpointView::RenderEndpoint() {
     uint32_t size = 0;
     const unsigned char* body = content.FindResourceData("template", "body", size);
-    if (body == nullptr)
+    if (body == nullptr) {
         return nullptr;
+    }
     OutputBuffer output;
     ResourceStream stream(body, size);
     TemplateRun run;
     ListScope attributeScope(attributes, "attr");
-    EndpointTagHandler endpointScope(*this);
+    EndpointTagHandler endpointScope(*this, elementId, content);
     int result;
     {
         PushedScope outer(run, attributeScope);
         PushedScope inner(run, endpointScope);
         result = RunTemplate(run, stream, output);
     }
-    if (result != ST_OK)
+    if (result != ST_OK) {
         return nullptr;
+    }
     return CString(output.Take());
 }
 
@@ -74,17 +76,20 @@ void EndpointView::Publish() {
     if (hidden) {
         // Out of the page as if it had expired; a failed post leaves it shown, to try again.
         if (shown) {
-            WindowMessage message{WMU_EP_REMOVED, {}, elementId};
+            WindowMessage message = WindowMessage::EndpointRemoved(elementId);
             shown = !poster.Post(message);
         }
         return;
     }
     CString html = RenderEndpoint();
-    if (!html)
+    if (!html) {
         return;
-    WindowMessage message{shown ? WMU_EP_CHANGED : WMU_EP_ADDED, elementId, ValidUtf8(html.get())};
-    if (poster.Post(message))
+    }
+    WindowMessage message = shown ? WindowMessage::EndpointChanged(elementId, ValidUtf8(html.get()))
+                                  : WindowMessage::EndpointAdded(elementId, ValidUtf8(html.get()));
+    if (poster.Post(message)) {
         shown = true;
+    }
 }
 
 } // namespace orvdsc

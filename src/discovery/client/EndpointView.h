@@ -41,8 +41,6 @@ class EndpointView : public Endpoint {
     // True when LIST SCHEME exists and does not list this endpoint's scheme exactly.
     bool IsHiddenScheme() const;
 
-    const ContentStore& Content() const { return content; }
-
     // The scheme list rejected the endpoint's scheme at the latest render.
     bool hidden = false;
     // The page has the endpoint's element: a WMU_EP_ADDED was posted and no WMU_EP_REMOVED since.

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "discovery/client/ShowCommands.h"
+
 #include <optional>
 #include <string>
 
 namespace orvdsc {
-
-// Show commands, as the platform's window functions take them.
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_SHOWMAXIMIZED = 3;
-constexpr int SW_SHOW = 5;
-constexpr int SW_SHOWMINNOACTIVE = 7;
-constexpr int SW_RESTORE = 9;
-constexpr int SW_SHOWDEFAULT = 10;
 
 // What a starting instance does when another instance of the program runs for the same user.
 enum class InstanceAction {

@@ -10,11 +10,13 @@ char AsciiLower(char c) {
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
+    if (text.size() < prefix.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (AsciiLower(text[i]) != AsciiLower(prefix[i]))
+        if (AsciiLower(text[i]) != AsciiLower(prefix[i])) {
             return false;
+        }
     }
     return true;
 }
@@ -23,8 +25,9 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 LinkDecision DecideLink(const LinkNavigation& navigation, const SchemeList& schemes) {
     LinkDecision decision;
-    if (!StartsWithIgnoringCase(navigation.uri, OPEN_LINK_PREFIX))
+    if (!StartsWithIgnoringCase(navigation.uri, OPEN_LINK_PREFIX)) {
         return decision;
+    }
     decision.cancel = true;
     if (!navigation.linkClicked || !navigation.userGesture || navigation.redirect ||
         !navigation.mainFrame) {
@@ -32,8 +35,9 @@ LinkDecision DecideLink(const LinkNavigation& navigation, const SchemeList& sche
     }
     std::string_view url = navigation.uri.substr(OPEN_LINK_PREFIX.size());
     std::size_t colon = url.find(':');
-    if (colon == std::string_view::npos || !schemes.Allows(url.substr(0, colon)))
+    if (colon == std::string_view::npos || !schemes.Allows(url.substr(0, colon))) {
         return decision;
+    }
     decision.open = std::string(url);
     return decision;
 }

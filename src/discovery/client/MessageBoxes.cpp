@@ -16,22 +16,26 @@ std::optional<std::string> FormatMessageText(std::string_view pattern,
             out += c;
             continue;
         }
-        if (i == pattern.size())
+        if (i == pattern.size()) {
             break;
+        }
         char d = pattern[i++];
         if (d >= '1' && d <= '9') {
             std::size_t number = static_cast<std::size_t>(d - '0');
-            if (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9')
+            if (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') {
                 number = number * 10 + static_cast<std::size_t>(pattern[i++] - '0');
+            }
             // A printf-style format between '!' characters; every insert here is a string.
             if (i < pattern.size() && pattern[i] == '!') {
                 std::size_t close = pattern.find('!', i + 1);
-                if (close == std::string_view::npos)
+                if (close == std::string_view::npos) {
                     return std::nullopt;
+                }
                 i = close + 1;
             }
-            if (number > inserts.size())
+            if (number > inserts.size()) {
                 return std::nullopt;
+            }
             out += *(inserts.begin() + (number - 1));
             continue;
         }
@@ -62,22 +66,26 @@ int MessageBoxes::ShowMessage(bool owned, uint32_t captionId, uint32_t textId, u
                               std::initializer_list<std::string_view> inserts) {
     std::optional<std::string> caption = content.LoadStringAlloc(captionId);
     std::optional<std::string> pattern = content.LoadStringAlloc(textId);
-    if (!caption || !pattern)
+    if (!caption || !pattern) {
         return 0;
+    }
     std::optional<std::string> text = FormatMessageText(*pattern, inserts);
-    if (!text)
+    if (!text) {
         return 0;
+    }
     return presenter.ShowMessageBox(owned, *text, *caption, boxType);
 }
 
 int MessageBoxes::ShowErrorMessage(bool owned, uint32_t captionId, uint32_t textId,
                                    uint32_t boxType, HResult code) {
     std::optional<std::string> reason = presenter.SystemErrorText(code);
-    if (!reason)
+    if (!reason) {
         reason = content.LoadStringAlloc(IDS_UNKNOWN_ERROR);
-    if (!reason)
+    }
+    if (!reason) {
         return 0;
-    return ShowMessage(owned, captionId, textId, boxType | MB_ICONERROR, {*reason});
+    }
+    return ShowMessage(owned, captionId, textId, boxType | BOX_ICON_ERROR, {*reason});
 }
 
 } // namespace orvdsc

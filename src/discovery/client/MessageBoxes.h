@@ -12,9 +12,10 @@ namespace orvdsc {
 
 class ContentStore;
 
-// Message box types, as the box shows them.
-constexpr uint32_t MB_OK = 0;
-constexpr uint32_t MB_ICONERROR = 0x10;
+// Message box types, as the box shows them (the values of the Windows message box types; the
+// names are the program's own, as the Windows headers define the usual ones as macros).
+constexpr uint32_t BOX_OK = 0;            // an OK button, no icon
+constexpr uint32_t BOX_ICON_ERROR = 0x10; // the error icon, added to the type
 
 // The platform's message box. Main thread only.
 class MessageBoxPresenter {

@@ -3,10 +3,12 @@
 namespace orvdsc {
 
 InsertPlace ClassifyInsertAnchor(const std::optional<std::string>& anchor) {
-    if (!anchor || anchor->empty())
+    if (!anchor || anchor->empty()) {
         return InsertPlace::BodyStart;
-    if (*anchor == "END")
+    }
+    if (*anchor == "END") {
         return InsertPlace::BodyEnd;
+    }
     return InsertPlace::AfterElement;
 }
 

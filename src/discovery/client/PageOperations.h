@@ -23,15 +23,15 @@ enum class InsertPlace {
                   // empty body); so the newest endpoint comes first
     BodyEnd,      // anchor exactly "END" (case-sensitive): after the body's last child
     AfterElement, // any other anchor: directly behind the element with that id, as its next
-                  // sibling; a missing anchor element inserts nothing and fails with E_FAIL
+                  // sibling; a missing anchor element inserts nothing and fails with HR_FAIL
 };
 InsertPlace ClassifyInsertAnchor(const std::optional<std::string>& anchor);
 
 // The operations on the page shown in the window. Main thread only. Every operation returns
-// S_OK or a failure and leaves the page as it was when it fails; none shows anything.
+// HR_OK or a failure and leaves the page as it was when it fails; none shows anything.
 //
 // A shell whose page is updated asynchronously (script calls whose results arrive later) may
-// report S_OK for an update it has only queued, provided updates are applied in call order.
+// report HR_OK for an update it has only queued, provided updates are applied in call order.
 // The logic above relies on synchronous results only for QueryPageLoading and
 // CreateEndpointElement/SetClassName; it ignores the results of the others.
 class PageOperations {
@@ -53,10 +53,10 @@ class PageOperations {
     virtual HResult InsertEndpointElement(EndpointElement& element,
                                           const std::optional<std::string>& anchor) = 0;
 
-    // Removes the element with `id` and everything in it; E_FAIL when there is none.
+    // Removes the element with `id` and everything in it; HR_FAIL when there is none.
     virtual HResult RemoveElementById(const std::string& id) = 0;
 
-    // Replaces the inner HTML of the element with `id`; E_FAIL when there is none.
+    // Replaces the inner HTML of the element with `id`; HR_FAIL when there is none.
     virtual HResult SetElementHtml(const std::string& id, const std::string& html) = 0;
 };
 

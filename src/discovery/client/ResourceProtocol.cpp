@@ -13,11 +13,13 @@ char Lower(char c) {
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
+    if (text.size() < prefix.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(text[i]) != prefix[i])
+        if (Lower(text[i]) != prefix[i]) {
             return false;
+        }
     }
     return true;
 }
@@ -46,10 +48,10 @@ HResult ResourceProtocol::Start(std::string_view url, ProtocolSink& sink) {
         name = "root";
         rootPage = true;
     } else if (EqualsIgnoringCase(url, "orvdsc:404")) {
-        return sink.ReportResult(INET_E_RESOURCE_NOT_FOUND, PROTOCOL_NOT_FOUND_ERROR, nullptr);
+        return sink.ReportResult(HR_RESOURCE_NOT_FOUND, PROTOCOL_NOT_FOUND_ERROR, nullptr);
     } else {
-        sink.ReportResult(E_INVALIDARG, 0, nullptr);
-        return E_INVALIDARG;
+        sink.ReportResult(HR_INVALIDARG, 0, nullptr);
+        return HR_INVALIDARG;
     }
 
     std::string mime;
@@ -61,50 +63,58 @@ HResult ResourceProtocol::Start(std::string_view url, ProtocolSink& sink) {
     position = 0;
 
     HResult result = sink.ReportProgress(BINDSTATUS_MIMETYPEAVAILABLE, mime);
-    if (Succeeded(result))
+    if (Succeeded(result)) {
         result = sink.ReportData(BSCF_ALL_DATA, size, size);
-    if (Succeeded(result))
-        result = sink.ReportResult(S_OK, 0, nullptr);
-    if (Failed(result))
+    }
+    if (Succeeded(result)) {
+        result = sink.ReportResult(HR_OK, 0, nullptr);
+    }
+    if (Failed(result)) {
         return result;
+    }
     mimeType = std::move(mime);
-    if (rootPage && listener != nullptr)
+    if (rootPage && listener != nullptr) {
         listener->OnRootPageServed();
-    return S_OK;
+    }
+    return HR_OK;
 }
 
 HResult ResourceProtocol::LoadProtocolResource(std::string_view name, std::string_view prefix,
                                                std::string& mime) {
     // Names are letters and digits only, so that no URL can reach a resource outside the
     // protocol's library (the "lib." prefix) or form a name with separators.
-    if (!std::all_of(name.begin(), name.end(), IsAsciiAlnum))
-        return E_INVALIDARG;
+    if (!std::all_of(name.begin(), name.end(), IsAsciiAlnum)) {
+        return HR_INVALIDARG;
+    }
     std::string resourceName;
     resourceName.reserve(prefix.size() + name.size());
     resourceName.append(prefix).append(name);
 
     std::optional<std::string> mimeText = content.LoadResourceText("mime", resourceName);
-    if (!mimeText)
-        return E_OUTOFMEMORY;
+    if (!mimeText) {
+        return HR_OUTOFMEMORY;
+    }
     uint32_t found = 0;
     const unsigned char* data = content.FindResourceData("content", resourceName, found);
-    if (data == nullptr)
-        return E_FAIL;
+    if (data == nullptr) {
+        return HR_FAIL;
+    }
     body = data;
     size = found;
     mime = std::move(*mimeText);
-    return S_OK;
+    return HR_OK;
 }
 
 HResult ResourceProtocol::Read(void* buffer, uint32_t count, uint32_t& done) {
     uint32_t left = size - position;
     uint32_t n = std::min(count, left);
     done = n;
-    if (n == 0)
-        return S_FALSE;
+    if (n == 0) {
+        return HR_FALSE;
+    }
     std::memcpy(buffer, body + position, n);
     position += n;
-    return S_OK;
+    return HR_OK;
 }
 
 } // namespace orvdsc

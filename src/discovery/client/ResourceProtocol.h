@@ -14,7 +14,7 @@ class ContentStore;
 constexpr uint32_t BINDSTATUS_MIMETYPEAVAILABLE = 13;
 // First and last data notification, data fully available.
 constexpr uint32_t BSCF_ALL_DATA = 13;
-// The error value reported with INET_E_RESOURCE_NOT_FOUND for "orvdsc:404".
+// The error value reported with HR_RESOURCE_NOT_FOUND for "orvdsc:404".
 constexpr uint32_t PROTOCOL_NOT_FOUND_ERROR = 87;
 
 // Where a protocol request reports its progress. The shell's sink turns the calls into the
@@ -37,16 +37,16 @@ class RootPageListener {
 };
 
 // One request of the "orvdsc" URL scheme: make one object per request, call Start once, then
-// Read until it returns S_FALSE. Everything is reported during Start, synchronously:
+// Read until it returns HR_FALSE. Everything is reported during Start, synchronously:
 //   "orvdsc:root"        the CONTENT and MIME resources "root", then OnRootPageServed
 //   "orvdsc:res,NAME"    the CONTENT and MIME resources "lib.NAME" (NAME: letters and digits)
-//   "orvdsc:404"         ReportResult(INET_E_RESOURCE_NOT_FOUND, 87) only
-//   anything else        ReportResult(E_INVALIDARG) only
+//   "orvdsc:404"         ReportResult(HR_RESOURCE_NOT_FOUND, 87) only
+//   anything else        ReportResult(HR_INVALIDARG) only
 // URLs are compared without regard to ASCII case. On success the sink sees ReportProgress
-// (MIME type), ReportData (BSCF_ALL_DATA, size, size) and ReportResult(S_OK), in this order;
+// (MIME type), ReportData (BSCF_ALL_DATA, size, size) and ReportResult(HR_OK), in this order;
 // the first of them that fails ends the sequence and its result is returned. A failure to find
-// the resource is reported alone: E_INVALIDARG (bad name), E_OUTOFMEMORY (no MIME resource),
-// E_FAIL (no CONTENT resource). The body is read in place from the program's content.
+// the resource is reported alone: HR_INVALIDARG (bad name), HR_OUTOFMEMORY (no MIME resource),
+// HR_FAIL (no CONTENT resource). The body is read in place from the program's content.
 class ResourceProtocol {
   public:
     // `listener` may be null (no start-page notification). Both must outlive the object.
@@ -55,18 +55,9 @@ class ResourceProtocol {
     HResult Start(std::string_view url, ProtocolSink& sink);
 
     // Copies up to `count` bytes of the body from the read position into `buffer`, stores the
-    // number in `done` and advances. S_OK while bytes were copied; S_FALSE with `done` 0 once
+    // number in `done` and advances. HR_OK while bytes were copied; HR_FALSE with `done` 0 once
     // the body is exhausted (or was never found).
     HResult Read(void* buffer, uint32_t count, uint32_t& done);
-
-    HResult Terminate() { return S_OK; }
-    HResult Continue() { return E_NOTIMPL; }
-    HResult Abort() { return E_NOTIMPL; }
-    HResult Suspend() { return E_NOTIMPL; }
-    HResult Resume() { return E_NOTIMPL; }
-    HResult Seek() { return E_NOTIMPL; }
-    HResult LockRequest() { return S_OK; }
-    HResult UnlockRequest() { return S_OK; }
 
     // The MIME type reported by a successful Start, for shells that answer in one piece.
     const std::optional<std::string>& MimeType() const { return mimeType; }

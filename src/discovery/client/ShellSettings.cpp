@@ -27,8 +27,9 @@ bool LoadSettings(const ContentStore& content, ShellSettings& settings) {
     } else {
         const char* end = nullptr;
         settings.soundInterval = ReadUnsigned32(timing->c_str(), 0, &end);
-        if (*end == ':')
+        if (*end == ':') {
             settings.quietPeriod = ReadUnsigned32(end + 1);
+        }
     }
     return true;
 }

@@ -14,7 +14,7 @@ constexpr uint32_t TIMER_READY_POLL = 1;
 constexpr uint32_t TIMER_NOT_FOUND = 2;
 constexpr uint32_t TIMER_SOUND_QUIET = 3;
 
-// Periodic timers kept by id on the main window. Each tick calls MainWindow::HandleTimer(id)
+// Periodic timers kept by id on the main window. Each tick calls MainWindowLogic::HandleTimer(id)
 // on the main thread until the timer is stopped.
 class TimerService {
   public:
@@ -48,7 +48,14 @@ class UrlOpener {
     virtual void OpenUrl(const std::string& url) = 0;
 };
 
-// Ends the message loop with `code`, which becomes the process's exit status (0, or -1 to -4).
+// The codes that end the message loop; each becomes the process's exit status.
+constexpr int QUIT_WINDOW_CLOSED = 0;       // the main window was destroyed
+constexpr int QUIT_NO_START_URL = -1;       // string 16 is absent
+constexpr int QUIT_START_PAGE_FAILED = -2;  // the view refused to load the start page
+constexpr int QUIT_PAGE_STATE_UNKNOWN = -3; // the page's ready state cannot be read
+constexpr int QUIT_DISCOVERY_FAILED = -4;   // discovery cannot be started
+
+// Ends the message loop with `code` (one of the QUIT_ codes above).
 class QuitPoster {
   public:
     virtual ~QuitPoster() = default;

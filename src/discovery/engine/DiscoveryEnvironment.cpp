@@ -13,7 +13,7 @@ bool LoadClassList(const ResourceLookup* resources, DiscoveryConfig& config,
     holder.reset();
     std::size_t size = 0;
     const void* found =
-        resources != nullptr ? resources->FindResource("list", "class", size) : nullptr;
+        resources != nullptr ? resources->FindResourceData("list", "class", size) : nullptr;
     if (found == nullptr || size == 0) {
         return true;
     }
@@ -54,7 +54,7 @@ void ApplyStringOverrides(const StringTableLookup* strings, DiscoveryConfig& con
     } overrides[] = {{STRING_QUERY_INTERVAL, &config.queryInterval},
                      {STRING_EXPIRY_SECONDS, &config.expirySeconds}};
     for (const Override& entry : overrides) {
-        std::optional<std::string> text = strings->LoadString(entry.id);
+        std::optional<std::string> text = strings->LoadStringAlloc(entry.id);
         if (text && !text->empty()) {
             // Read as the settings of the window are read.
             *entry.field = ReadUnsigned32(text->c_str());

@@ -13,15 +13,15 @@ class ResourceLookup {
     virtual ~ResourceLookup() = default;
     // The bytes of the resource and their count in `size`, or NULL when there is none. The
     // bytes stay valid and unchanged for the life of the process.
-    virtual const void* FindResource(const char* type, const char* name,
-                                     std::size_t& size) const = 0;
+    virtual const void* FindResourceData(const char* type, const char* name,
+                                         std::size_t& size) const = 0;
 };
 
 // The program's string table: the UTF-8 text of an id, or nothing when the entry is absent.
 class StringTableLookup {
   public:
     virtual ~StringTableLookup() = default;
-    virtual std::optional<std::string> LoadString(unsigned id) const = 0;
+    virtual std::optional<std::string> LoadStringAlloc(unsigned id) const = 0;
 };
 
 } // namespace orvdsc

@@ -295,28 +295,6 @@ std::optional<std::string> ResolveUrlReference(std::string_view base, std::strin
     return result;
 }
 
-namespace {
-
-// Network byte order is the order of the octets in memory, on every processor; written out here
-// so that this portable layer needs no socket header.
-uint32_t NetworkOrder(uint32_t hostOrder) {
-    const unsigned char octets[4] = {
-        static_cast<unsigned char>(hostOrder >> 24), static_cast<unsigned char>(hostOrder >> 16),
-        static_cast<unsigned char>(hostOrder >> 8), static_cast<unsigned char>(hostOrder)};
-    uint32_t address = 0;
-    std::memcpy(&address, octets, sizeof address);
-    return address;
-}
-
-uint32_t HostOrder(uint32_t address) {
-    unsigned char octets[4];
-    std::memcpy(octets, &address, sizeof octets);
-    return (uint32_t{octets[0]} << 24) | (uint32_t{octets[1]} << 16) | (uint32_t{octets[2]} << 8) |
-           uint32_t{octets[3]};
-}
-
-} // namespace
-
 std::optional<uint32_t> ParseDottedQuad(std::string_view text) {
     uint32_t hostOrder = 0;
     for (int part = 0; part < 4; ++part) {
@@ -338,11 +316,20 @@ std::optional<uint32_t> ParseDottedQuad(std::string_view text) {
     }
     if (!text.empty())
         return std::nullopt;
-    return NetworkOrder(hostOrder);
+    // Network order is the octets in text order, whatever the machine's own order.
+    const unsigned char octets[4] = {
+        static_cast<unsigned char>(hostOrder >> 24), static_cast<unsigned char>(hostOrder >> 16),
+        static_cast<unsigned char>(hostOrder >> 8), static_cast<unsigned char>(hostOrder)};
+    uint32_t address = 0;
+    std::memcpy(&address, octets, sizeof address);
+    return address;
 }
 
 std::string DottedQuadText(uint32_t address) {
-    uint32_t hostOrder = HostOrder(address);
+    unsigned char octets[4];
+    std::memcpy(octets, &address, sizeof octets);
+    const uint32_t hostOrder = (uint32_t{octets[0]} << 24) | (uint32_t{octets[1]} << 16) |
+                               (uint32_t{octets[2]} << 8) | uint32_t{octets[3]};
     return std::to_string(hostOrder >> 24) + '.' + std::to_string((hostOrder >> 16) & 0xFF) + '.' +
            std::to_string((hostOrder >> 8) & 0xFF) + '.' + std::to_string(hostOrder & 0xFF);
 }

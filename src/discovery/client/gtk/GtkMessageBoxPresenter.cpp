@@ -26,7 +26,7 @@ int GtkMessageBoxPresenter::ShowMessageBox(bool owned, const std::string& text,
         return 0;
     }
     const GtkMessageType kind =
-        (boxType & MB_ICONERROR) != 0 ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER;
+        (boxType & BOX_ICON_ERROR) != 0 ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER;
     GtkWidget* dialog = gtk_message_dialog_new(owned ? owner : nullptr, GTK_DIALOG_MODAL, kind,
                                                GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
@@ -40,13 +40,13 @@ std::optional<std::string> GtkMessageBoxPresenter::SystemErrorText(HResult code)
     // The codes the shell can meet have the C library's text of the matching error number;
     // any other code has none, and the caller falls back to its own text.
     switch (code) {
-    case E_OUTOFMEMORY:
+    case HR_OUTOFMEMORY:
         return std::string(std::strerror(ENOMEM));
-    case E_INVALIDARG:
+    case HR_INVALIDARG:
         return std::string(std::strerror(EINVAL));
-    case E_NOTIMPL:
+    case HR_NOTIMPL:
         return std::string(std::strerror(ENOSYS));
-    case INET_E_RESOURCE_NOT_FOUND:
+    case HR_RESOURCE_NOT_FOUND:
         return std::string(std::strerror(ENOENT));
     default:
         return std::nullopt;

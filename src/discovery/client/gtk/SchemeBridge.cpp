@@ -16,22 +16,22 @@ class CollectingSink : public ProtocolSink {
         if (statusCode == BINDSTATUS_MIMETYPEAVAILABLE) {
             mimeType = text;
         }
-        return S_OK;
+        return HR_OK;
     }
-    HResult ReportData(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+    HResult ReportData(uint32_t, uint32_t, uint32_t) override { return HR_OK; }
     HResult ReportResult(HResult reported, uint32_t, const char*) override {
         result = reported;
         resultReported = true;
-        return S_OK;
+        return HR_OK;
     }
 
     std::string mimeType;
-    HResult result = E_FAIL;
+    HResult result = HR_FAIL;
     bool resultReported = false;
 };
 
 void FinishWithError(WebKitURISchemeRequest* request, HResult code) {
-    const bool notFound = code == INET_E_RESOURCE_NOT_FOUND;
+    const bool notFound = code == HR_RESOURCE_NOT_FOUND;
     char text[64];
     std::snprintf(text, sizeof text, "%s (0x%08X)",
                   notFound ? "Resource not found" : "Resource request failed",
@@ -68,7 +68,7 @@ void SchemeBridge::Serve(WebKitURISchemeRequest* request) {
     body.reserve(protocol.BodySize());
     unsigned char chunk[16384];
     uint32_t done = 0;
-    while (protocol.Read(chunk, sizeof chunk, done) == S_OK && done > 0) {
+    while (protocol.Read(chunk, sizeof chunk, done) == HR_OK && done > 0) {
         body.insert(body.end(), chunk, chunk + done);
     }
     const gsize length = body.size();

@@ -9,7 +9,7 @@ namespace orvdsc {
 
 // Serves the "orvdsc" URL scheme of a web context from the program's content: each request
 // gets its own ResourceProtocol, whose Start reports to a sink here and whose body is read with
-// Read until S_FALSE; the request is then finished with the reported MIME type and the bytes,
+// Read until HR_FALSE; the request is then finished with the reported MIME type and the bytes,
 // or with an error carrying the failure code, so that a failed page shows as such in the view.
 // Requests arrive on the main thread.
 class SchemeBridge {

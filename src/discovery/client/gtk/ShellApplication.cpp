@@ -62,34 +62,19 @@ bool ShellApplication::Start(int* argc, char*** argv, int showCommand) {
         return false;
     }
     gdk_set_program_class(ORVDSC_APP_ID);
-    if (!CheckEngineVersion() || !ApplyInstancePolicy(showCommand) ||
-        !LoadSettings(content, settings) || !CreateBrowserWindow()) {
-        return false;
-    }
-    // The start page is asked for as soon as the view exists, so that the web engine's
-    // processes start while the rest is set up; nothing is served before the main loop runs,
-    // and by then the window's logic is in place. Its failures end the loop at its first turn,
-    // through the quit code.
-    StartLoadingStartPage();
-    CreateWindowLogic();
-    if (!discovery.InitSockets()) {
-        return false;
-    }
-    if (!quitCode) {
-        window->Show();
-    }
-    return true;
+    return Startup(content, *this, *this).Run(showCommand);
 }
 
 bool ShellApplication::CheckEngineVersion() {
     const unsigned major = webkit_get_major_version();
     const unsigned minor = webkit_get_minor_version();
     if (major == 0) {
-        boxes.ShowErrorMessage(false, IDS_START_FAILED, IDS_ENGINE_VERSION_UNKNOWN, 0, E_FAIL);
+        boxes.ShowErrorMessage(false, IDS_START_FAILED, IDS_ENGINE_VERSION_UNKNOWN, BOX_OK,
+                               HR_FAIL);
         return false;
     }
     if (major < MIN_ENGINE_MAJOR || (major == MIN_ENGINE_MAJOR && minor < MIN_ENGINE_MINOR)) {
-        boxes.ShowMessage(false, IDS_START_FAILED, IDS_ENGINE_TOO_OLD, MB_ICONERROR);
+        boxes.ShowMessage(false, IDS_START_FAILED, IDS_ENGINE_TOO_OLD, BOX_ICON_ERROR);
         return false;
     }
     return true;
@@ -148,7 +133,7 @@ bool ShellApplication::CreateBrowserWindow() {
     scheme = std::make_unique<SchemeBridge>(content, this);
     ShellWindow::Handlers handlers;
     handlers.openLink = [this](std::string url) {
-        WindowMessage message{WMU_OPEN_URL, {}, std::move(url)};
+        WindowMessage message = WindowMessage::OpenUrl(std::move(url));
         poster.Post(message);
     };
     handlers.about = [this] {
@@ -160,7 +145,7 @@ bool ShellApplication::CreateBrowserWindow() {
         if (logic) {
             logic->OnNewSearchCommand();
             // Queued behind every message of the stopped worker, which are dropped before it.
-            WindowMessage search{WMU_NEW_SEARCH, {}, {}};
+            WindowMessage search = WindowMessage::NewSearch();
             poster.Post(search);
         }
     };
@@ -182,24 +167,27 @@ bool ShellApplication::CreateBrowserWindow() {
     return true;
 }
 
-void ShellApplication::CreateWindowLogic() {
+HResult ShellApplication::NavigateTo(const std::string& url) {
+    return page->NavigateTo(url);
+}
+
+void ShellApplication::CreateWindowLogic(const ShellSettings& settings) {
     presenter.SetOwner(window->Window());
     about = std::make_unique<AboutDialog>(window->Window());
-    logic = std::make_unique<MainWindow>(settings, MainWindowServices{*page, timers, sound, clock,
-                                                                      boxes, urls, *this, discovery,
-                                                                      *about, content});
+    logic = std::make_unique<MainWindowLogic>(
+        settings, MainWindowServices{*page, timers, sound, clock, boxes, urls, *this, discovery,
+                                     *about, content});
     logic->OnCreated();
 }
 
-void ShellApplication::StartLoadingStartPage() {
-    const std::optional<std::string> start = content.LoadStringAlloc(IDS_START_URL);
-    if (!start) {
-        PostQuit(-1);
-        return;
-    }
-    if (Failed(page->NavigateTo(*start))) {
-        PostQuit(-2);
-    }
+bool ShellApplication::InitSockets() {
+    return discovery.InitSockets();
+}
+
+void ShellApplication::ShowWindow(int) {
+    // A new toplevel comes up as the desktop places it; the show command matters only to a
+    // window that is already there (Present).
+    window->Show();
 }
 
 void ShellApplication::OnPageLoadFinished() {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "discovery/client/ClientDiscovery.h"
 #include "discovery/client/ContentStore.h"
-#include "discovery/client/MainWindow.h"
+#include "discovery/client/EngineDiscoveryControl.h"
+#include "discovery/client/MainWindowLogic.h"
 #include "discovery/client/MessageBoxes.h"
+#include "discovery/client/Startup.h"
 #include "discovery/client/WindowServices.h"
 #include "discovery/client/gtk/AboutDialog.h"
 #include "discovery/client/gtk/DefaultUrlOpener.h"
@@ -27,17 +28,14 @@ namespace orvdsc {
 // The program's life on the main thread, from start-up to the exit status: the composition
 // root that ties the portable window logic to GTK, WebKit, GStreamer and the discovery engine.
 //
-// Start-up, each step ending it (exit status 0) when it fails: the toolkit, the web engine's
-// version, the single-instance policy, the settings, the main window with its view and the
-// scheme; then at once the start page, whose failure ends the loop at its first turn with -1
-// (no start URL) or -2 (navigation refused), so that the web engine's processes start while
-// the window's logic (and the sound's quiet period) and the sockets are set up, and the window
-// is shown. The ready poll's check also runs as soon as a load has finished. Run() runs the
-// main loop until a quit code is posted, then stops discovery, closes the view and returns the
-// quit code.
+// Start-up: the toolkit (without a display the process ends with status 1), then the Startup
+// sequence over this shell's steps, which ends start-up (exit status 0) at the first failing
+// step and leaves the window hidden when the start page failed (quit codes -1 and -2). The
+// ready poll's check also runs as soon as a load has finished. Run() runs the main loop until a
+// quit code is posted, then stops discovery, closes the view and returns the quit code.
 //
 // Tests build the same object over a variant's content and drive the loop themselves.
-class ShellApplication : public QuitPoster, public RootPageListener {
+class ShellApplication : public QuitPoster, public RootPageListener, private StartupSteps {
   public:
     // The least web engine version whose script calls the page operations use.
     static constexpr unsigned MIN_ENGINE_MAJOR = 2;
@@ -53,8 +51,8 @@ class ShellApplication : public QuitPoster, public RootPageListener {
     ShellApplication(const ShellApplication&) = delete;
     ShellApplication& operator=(const ShellApplication&) = delete;
 
-    // The start-up above. False: the process ends with status 0. `argc`/`argv` may hold GTK's
-    // own options; nothing else is read from them.
+    // The start-up above. False: the process ends with status 0 (1 with NoDisplay). `argc`/`argv`
+    // may hold GTK's own options; nothing else is read from them.
     bool Start(int* argc, char*** argv, int showCommand);
 
     // Runs the main loop (unless a quit code is pending) and the shutdown; the quit code.
@@ -71,7 +69,7 @@ class ShellApplication : public QuitPoster, public RootPageListener {
     bool NoDisplay() const { return noDisplay; }
     const ContentStore& Content() const { return content; }
     ShellWindow* Window() const { return window.get(); }
-    MainWindow* Logic() const { return logic.get(); }
+    MainWindowLogic* Logic() const { return logic.get(); }
     WebPageOperations* Page() const { return page.get(); }
     MainThreadPoster& Poster() { return poster; }
     GstSoundPlayer& Sound() { return sound; }
@@ -79,11 +77,15 @@ class ShellApplication : public QuitPoster, public RootPageListener {
     AboutDialog* About() const { return about.get(); }
 
   private:
-    bool CheckEngineVersion();
-    bool ApplyInstancePolicy(int showCommand);
-    bool CreateBrowserWindow();
-    void CreateWindowLogic();
-    void StartLoadingStartPage();
+    // The steps of start-up with GTK and WebKit.
+    bool CheckEngineVersion() override;
+    bool ApplyInstancePolicy(int showCommand) override;
+    bool CreateBrowserWindow() override;
+    HResult NavigateTo(const std::string& url) override;
+    void CreateWindowLogic(const ShellSettings& settings) override;
+    bool InitSockets() override;
+    void ShowWindow(int showCommand) override;
+
     void OnPageLoadFinished();
     void Deliver(WindowMessage&& message);
 
@@ -96,14 +98,13 @@ class ShellApplication : public QuitPoster, public RootPageListener {
     TimerSet timers;
     MainThreadPoster poster;
     InstanceChannel instance;
-    ClientDiscovery discovery;
-    ShellSettings settings;
+    EngineDiscoveryControl discovery;
 
     std::unique_ptr<SchemeBridge> scheme;
     std::unique_ptr<ShellWindow> window;
     std::unique_ptr<WebPageOperations> page;
     std::unique_ptr<AboutDialog> about;
-    std::unique_ptr<MainWindow> logic;
+    std::unique_ptr<MainWindowLogic> logic;
     std::optional<int> quitCode;
     GMainLoop* loop = nullptr;
     bool shutDown = false;

@@ -1,5 +1,7 @@
 #include "discovery/client/gtk/ShellWindow.h"
 
+#include "discovery/client/ShowCommands.h"
+
 #include <webkit2/webkit2.h>
 
 namespace orvdsc {
@@ -8,8 +10,6 @@ namespace {
 
 constexpr int DEFAULT_WIDTH = 800;
 constexpr int DEFAULT_HEIGHT = 600;
-constexpr int SHOW_MAXIMIZED = 3;
-constexpr int SHOW_RESTORE = 9;
 
 const BrowserHost::MenuItem MENU[] = {
     {"Copy", "copy"},    {"Select All", "select-all"}, {"", nullptr},

@@ -54,8 +54,8 @@ class ShellWindow {
     GSimpleActionGroup* Actions() const { return actions; }
 
     void Show();
-    // Brings the window to the front: 3 maximises, 9 restores from minimised, every other
-    // showing command just presents it.
+    // Brings the window to the front: SHOW_MAXIMIZED maximises, SHOW_RESTORE restores from
+    // minimised, every other showing command just presents it.
     void Present(int showCommand);
     // Asks the window to close as the user's close box does.
     void RequestClose();

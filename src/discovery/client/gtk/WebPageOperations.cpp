@@ -155,7 +155,7 @@ class QueuedElement : public EndpointElement {
         : id(std::move(elementId)), html(std::move(elementHtml)) {}
     HResult SetClassName(const std::string& name) override {
         className = name;
-        return S_OK;
+        return HR_OK;
     }
     std::string id;
     std::string html;
@@ -211,25 +211,25 @@ WebPageOperations::~WebPageOperations() {
 
 HResult WebPageOperations::NavigateTo(const std::string& url) {
     if (url.empty() || !g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) {
-        return E_INVALIDARG;
+        return HR_INVALIDARG;
     }
     // Changes asked for before the navigation belong to the page that is being left; if that
     // page has not finished loading, they never reach any page.
     Flush();
     batches.clear();
     webkit_web_view_load_uri(view, url.c_str());
-    return S_OK;
+    return HR_OK;
 }
 
 HResult WebPageOperations::QueryPageLoading(bool& loading) {
     loading = webkit_web_view_is_loading(view) != FALSE;
-    return S_OK;
+    return HR_OK;
 }
 
 HResult WebPageOperations::CreateEndpointElement(const std::string& id, const std::string& html,
                                                  std::unique_ptr<EndpointElement>& element) {
     element = std::make_unique<QueuedElement>(id, html);
-    return S_OK;
+    return HR_OK;
 }
 
 HResult WebPageOperations::InsertEndpointElement(EndpointElement& element,
@@ -254,7 +254,7 @@ HResult WebPageOperations::InsertEndpointElement(EndpointElement& element,
     }
     ++batch.changes;
     ScheduleSend();
-    return S_OK;
+    return HR_OK;
 }
 
 HResult WebPageOperations::RemoveElementById(const std::string& id) {
@@ -263,7 +263,7 @@ HResult WebPageOperations::RemoveElementById(const std::string& id) {
     AddString(batch, id);
     ++batch.changes;
     ScheduleSend();
-    return S_OK;
+    return HR_OK;
 }
 
 HResult WebPageOperations::SetElementHtml(const std::string& id, const std::string& html) {
@@ -273,7 +273,7 @@ HResult WebPageOperations::SetElementHtml(const std::string& id, const std::stri
     AddString(batch, html);
     ++batch.changes;
     ScheduleSend();
-    return S_OK;
+    return HR_OK;
 }
 
 WebPageOperations::Batch& WebPageOperations::OpenBatch() {

@@ -16,7 +16,7 @@ namespace orvdsc {
 // The page operations on the live DOM of a WebKitWebView. Every change runs as JavaScript in
 // the program's own isolated script world, with ids and HTML handed over as arguments of the
 // call (a GVariant dictionary) and never spliced into the script text, so nothing a device
-// sends can become code of the program. Results are reported as S_OK once a change is queued,
+// sends can become code of the program. Results are reported as HR_OK once a change is queued,
 // as the page side allows.
 //
 // Changes are queued in call order and sent in batches, one script call per batch: at most one

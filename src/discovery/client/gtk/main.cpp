@@ -1,5 +1,5 @@
 #include "discovery/client/ContentStore.h"
-#include "discovery/client/InstancePolicy.h"
+#include "discovery/client/ShowCommands.h"
 #include "discovery/client/gtk/ShellApplication.h"
 
 #include "Version.h"
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     orvdsc::ShellApplication application(orvdsc::GetProgramContent());
-    if (!application.Start(&argc, &argv, orvdsc::SW_SHOWDEFAULT)) {
+    if (!application.Start(&argc, &argv, orvdsc::SHOW_DEFAULT)) {
         if (application.NoDisplay()) {
             std::fprintf(stderr, "orvdsc: no display could be opened (DISPLAY or WAYLAND_DISPLAY "
                                  "must name a desktop session)\n");

@@ -9,6 +9,7 @@
 #include <ws2tcpip.h>
 
 #include "discovery/engine/SocketOption.h"
+#include "discovery/engine/win32/ReceiveWait.h"
 #include "discovery/engine/win32/WinsockStatus.h"
 #include "text/Status.h"
 
@@ -108,54 +109,35 @@ int BindAndConfigure(SOCKET socketHandle, uint16_t& port, const char* const* opt
     return ST_OK;
 }
 
-// One datagram into `buffer`, waiting on the read and the stop event while none is queued; the
-// socket is non-blocking and tied to the read event. `dropped` is set for an unusable datagram.
-int ReceiveWaiting(const ChannelHandles& handles, void* buffer, uint32_t& length, uint32_t& address,
-                   uint16_t& port, uint32_t timeoutSeconds, bool& dropped) {
-    // Whole seconds as the engine counts them, multiplied in 32 bits as the wait takes them.
-    const DWORD milliseconds = timeoutSeconds * 1000u;
-    const WSAEVENT events[2] = {handles.readEvent.Get(), handles.stopEvent.Get()};
-    const int capacity = length > INT_MAX ? INT_MAX : static_cast<int>(length);
-    for (;;) {
-        // Reset before every try: the recvfrom below re-arms the read event, so a datagram that
-        // arrives after it sets the event again, and a stale signal cannot make the wait spin.
-        WSAResetEvent(handles.readEvent.Get());
-        sockaddr_in sender{};
-        int senderSize = sizeof sender;
-        int received = recvfrom(handles.socket.Get(), static_cast<char*>(buffer), capacity, 0,
-                                reinterpret_cast<sockaddr*>(&sender), &senderSize);
-        if (received > 0) {
-            if (sender.sin_family != AF_INET) {
-                dropped = true;
-                return ST_SYSTEM;
-            }
-            length = static_cast<uint32_t>(received);
-            address = sender.sin_addr.s_addr;
-            port = ntohs(sender.sin_port);
-            return ST_OK;
-        }
-        if (received == 0) {
+// One non-blocking recvfrom into `buffer`: a status, or RECEIVE_PENDING when nothing is queued.
+// `dropped` is set for an unusable datagram.
+int TryReceiveFrom(SOCKET socketHandle, void* buffer, uint32_t& length, uint32_t& address,
+                   uint16_t& port, bool& dropped) {
+    sockaddr_in sender{};
+    int senderSize = sizeof sender;
+    int received = recvfrom(socketHandle, static_cast<char*>(buffer), ReceiveCapacity(length), 0,
+                            reinterpret_cast<sockaddr*>(&sender), &senderSize);
+    if (received > 0) {
+        if (sender.sin_family != AF_INET) {
             dropped = true;
             return ST_SYSTEM;
         }
-        int error = WSAGetLastError();
-        if (error == WSAEMSGSIZE) {
-            // Longer than the buffer: the system has already discarded the rest of it.
-            dropped = true;
-            return ST_SYSTEM;
-        }
-        if (error != WSAEWOULDBLOCK) {
-            return ST_SYSTEM;
-        }
-        DWORD woken = WSAWaitForMultipleEvents(2, events, FALSE, milliseconds, FALSE);
-        if (woken == WSA_WAIT_TIMEOUT) {
-            return ST_NOT_WRITABLE;
-        }
-        // The read event is first: a datagram that is ready wins over the stop signal.
-        if (woken != WSA_WAIT_EVENT_0) {
-            return ST_STOPPED;
-        }
+        length = static_cast<uint32_t>(received);
+        address = sender.sin_addr.s_addr;
+        port = ntohs(sender.sin_port);
+        return ST_OK;
     }
+    if (received == 0) {
+        dropped = true;
+        return ST_SYSTEM;
+    }
+    int error = WSAGetLastError();
+    if (error == WSAEMSGSIZE) {
+        // Longer than the buffer: the system has already discarded the rest of it.
+        dropped = true;
+        return ST_SYSTEM;
+    }
+    return error == WSAEWOULDBLOCK ? RECEIVE_PENDING : ST_SYSTEM;
 }
 
 } // namespace
@@ -190,21 +172,11 @@ int UdpChannel::Open(uint16_t& port, const char* const* options) {
 
 int UdpChannel::Receive(void* buffer, uint32_t& length, uint32_t& address, uint16_t& port,
                         uint32_t timeoutSeconds) {
-    SOCKET socketHandle = handles.socket.Get();
     droppedDatagram = false;
-    u_long nonBlocking = 1;
-    if (ioctlsocket(socketHandle, FIONBIO, &nonBlocking) != 0) {
-        return ST_SYSTEM;
-    }
-    int status = ST_SYSTEM;
-    if (WSAEventSelect(socketHandle, handles.readEvent.Get(), FD_READ | FD_CLOSE) == 0) {
-        status =
-            ReceiveWaiting(handles, buffer, length, address, port, timeoutSeconds, droppedDatagram);
-        WSAEventSelect(socketHandle, handles.readEvent.Get(), 0);
-    }
-    u_long blocking = 0;
-    ioctlsocket(socketHandle, FIONBIO, &blocking);
-    return status;
+    SOCKET socketHandle = handles.socket.Get();
+    return ReceiveWhenReady(handles, timeoutSeconds, [&] {
+        return TryReceiveFrom(socketHandle, buffer, length, address, port, droppedDatagram);
+    });
 }
 
 int UdpChannel::SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port) {
@@ -227,6 +199,7 @@ void UdpChannel::Close() {
     handles.socket.Reset();
     handles.stopEvent.Reset();
     handles.readEvent.Reset();
+    handles.receiveMessage = nullptr;
 }
 
 } // namespace orvdsc

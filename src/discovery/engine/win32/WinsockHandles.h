@@ -24,12 +24,17 @@ struct WsaEventTraits {
 using UniqueSocket = UniqueHandle<SocketTraits>;
 using UniqueWsaEvent = UniqueHandle<WsaEventTraits>;
 
+// A function of the socket's provider, kept in a neutral pointer type until it is called.
+using ProviderFunction = void (*)();
+
 // The channel's handles on Windows: the UDP socket, the event that the socket signals while a
-// receive waits, and the stop event that Wake sets.
+// receive waits, the stop event that Wake sets, and the provider's WSARecvMsg, which
+// ReportReceivingInterface looks up for the socket (none until then).
 struct ChannelHandles {
     UniqueSocket socket;
     UniqueWsaEvent readEvent;
     UniqueWsaEvent stopEvent;
+    ProviderFunction receiveMessage = nullptr;
 };
 
 } // namespace orvdsc

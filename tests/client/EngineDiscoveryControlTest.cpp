@@ -2,7 +2,7 @@
 // finds a device answering on 127.0.0.1, and the view's message reaches the poster. Real
 // sockets, loopback only.
 
-#include "discovery/client/ClientDiscovery.h"
+#include "discovery/client/EngineDiscoveryControl.h"
 #include "ClientFakes.h"
 #include "discovery/client/ContentStore.h"
 
@@ -57,7 +57,7 @@ class LoopbackDevice {
     uint16_t port = 0;
 };
 
-TEST(ClientDiscovery, ContentConfiguredDiscoveryPostsTheDevice) {
+TEST(EngineDiscoveryControl, ContentConfiguredDiscoveryPostsTheDevice) {
     LoopbackDevice device;
     ASSERT_NE(device.port, 0);
     const char* const options[] = {"bind:127.0.0.1", nullptr};
@@ -67,7 +67,7 @@ TEST(ClientDiscovery, ContentConfiguredDiscoveryPostsTheDevice) {
     content.discovery = &loopback;
     ContentStore store(content.Build());
     testing::FakePoster poster;
-    ClientDiscovery discovery(store, poster);
+    EngineDiscoveryControl discovery(store, poster);
     ASSERT_TRUE(discovery.InitSockets());
     ASSERT_TRUE(discovery.StartDiscovery());
     EXPECT_TRUE(discovery.StartDiscovery()) << "a running discovery reports success";
@@ -84,12 +84,12 @@ TEST(ClientDiscovery, ContentConfiguredDiscoveryPostsTheDevice) {
     discovery.StopDiscovery();
     std::vector<WindowMessage> taken = poster.Taken();
     ASSERT_EQ(taken.size(), 1u) << "discarded endpoints post nothing at the stop";
-    EXPECT_EQ(taken[0].message, WMU_EP_ADDED);
-    EXPECT_NE(taken[0].lParam.find("orvdsc:open,http://127.0.0.1:8080/"), std::string::npos);
-    EXPECT_NE(taken[0].lParam.find("<td>Loop device</td>"), std::string::npos);
+    EXPECT_EQ(taken[0].Number(), WMU_EP_ADDED);
+    EXPECT_NE(taken[0].LParam().find("orvdsc:open,http://127.0.0.1:8080/"), std::string::npos);
+    EXPECT_NE(taken[0].LParam().find("<td>Loop device</td>"), std::string::npos);
 }
 
-TEST(ClientDiscovery, MalformedClassListKeepsDiscoveryFromStarting) {
+TEST(EngineDiscoveryControl, MalformedClassListKeepsDiscoveryFromStarting) {
     const char* const options[] = {"bind:127.0.0.1", nullptr};
     const DiscoveryConfig loopback = {9, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};
     testing::TestContent content;
@@ -97,12 +97,12 @@ TEST(ClientDiscovery, MalformedClassListKeepsDiscoveryFromStarting) {
     content.SetResource("LIST", "CLASS", "printer");
     ContentStore store(content.Build());
     testing::FakePoster poster;
-    ClientDiscovery discovery(store, poster);
+    EngineDiscoveryControl discovery(store, poster);
     EXPECT_FALSE(discovery.StartDiscovery());
     discovery.StopDiscovery();
 }
 
-TEST(ClientDiscovery, StringsAndClassListOfTheContentOverrideTheDefaults) {
+TEST(EngineDiscoveryControl, StringsAndClassListOfTheContentOverrideTheDefaults) {
     const char* const options[] = {"bind:127.0.0.1", nullptr};
     const DiscoveryConfig loopback = {9, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};
     testing::TestContent content;
@@ -112,7 +112,7 @@ TEST(ClientDiscovery, StringsAndClassListOfTheContentOverrideTheDefaults) {
     content.SetResource("list", "class", std::string("printer\0camera\0", 15));
     ContentStore store(content.Build());
     testing::FakePoster poster;
-    ClientDiscovery discovery(store, poster);
+    EngineDiscoveryControl discovery(store, poster);
     ASSERT_TRUE(discovery.StartDiscovery());
     const DiscoveryConfig& working = WorkingDiscoveryConfig();
     EXPECT_EQ(working.queryInterval, 16u);

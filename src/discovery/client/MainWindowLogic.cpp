@@ -1,4 +1,4 @@
-#include "discovery/client/MainWindow.h"
+#include "discovery/client/MainWindowLogic.h"
 
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/MessageBoxes.h"
@@ -15,20 +15,20 @@ constexpr uint32_t READY_POLL_MS = 100;
 
 } // namespace
 
-MainWindow::MainWindow(ShellSettings initialSettings, MainWindowServices windowServices)
+MainWindowLogic::MainWindowLogic(ShellSettings initialSettings, MainWindowServices windowServices)
     : settings(std::move(initialSettings)), introAtStart(settings.introElementId),
       services(windowServices) {}
 
-void MainWindow::OnCreated() {
+void MainWindowLogic::OnCreated() {
     services.timers.StartTimer(TIMER_SOUND_QUIET, settings.quietPeriod);
 }
 
-void MainWindow::OnRootPageServed() {
+void MainWindowLogic::OnRootPageServed() {
     notFoundShown = false;
     services.timers.StartTimer(TIMER_READY_POLL, READY_POLL_MS);
 }
 
-bool MainWindow::HandleTimer(uint32_t id) {
+bool MainWindowLogic::HandleTimer(uint32_t id) {
     switch (id) {
     case TIMER_READY_POLL:
         OnReadyPollTick();
@@ -44,59 +44,63 @@ bool MainWindow::HandleTimer(uint32_t id) {
     }
 }
 
-void MainWindow::OnReadyPollTick() {
+void MainWindowLogic::OnReadyPollTick() {
     bool loading = true;
     HResult result = services.page.QueryPageLoading(loading);
     if (Failed(result)) {
         services.timers.StopTimer(TIMER_READY_POLL);
-        services.boxes.ShowErrorMessage(true, IDS_START_FAILED, IDS_BROWSER_ERROR, MB_OK, result);
-        services.quit.PostQuit(-3);
+        services.boxes.ShowErrorMessage(true, IDS_START_FAILED, IDS_BROWSER_ERROR, BOX_OK, result);
+        services.quit.PostQuit(QUIT_PAGE_STATE_UNKNOWN);
         return;
     }
-    if (loading)
+    if (loading) {
         return;
+    }
     services.timers.StopTimer(TIMER_READY_POLL);
     if (!services.discovery.StartDiscovery()) {
-        services.boxes.ShowMessage(true, IDS_START_FAILED, IDS_DISCOVERY_FAILED, MB_OK);
-        services.quit.PostQuit(-4);
+        services.boxes.ShowMessage(true, IDS_START_FAILED, IDS_DISCOVERY_FAILED, BOX_OK);
+        services.quit.PostQuit(QUIT_DISCOVERY_FAILED);
         return;
     }
     // When discovery ran already this is the only effect: the wait for a first endpoint
     // starts over, since endpoints already known are not announced again.
-    if (settings.notFoundUrl)
+    if (settings.notFoundUrl) {
         services.timers.StartTimer(TIMER_NOT_FOUND, settings.notFoundSeconds * 1000u);
+    }
 }
 
-void MainWindow::OnNotFoundTick() {
-    if (notFoundShown)
+void MainWindowLogic::OnNotFoundTick() {
+    if (notFoundShown) {
         return;
+    }
     services.timers.StopTimer(TIMER_NOT_FOUND);
     services.discovery.StopDiscovery();
-    if (settings.notFoundUrl)
+    if (settings.notFoundUrl) {
         services.page.NavigateTo(*settings.notFoundUrl);
+    }
     notFoundShown = true;
 }
 
-void MainWindow::OnSoundQuietTick() {
+void MainWindowLogic::OnSoundQuietTick() {
     services.timers.StopTimer(TIMER_SOUND_QUIET);
     nextSoundTime = services.clock.Now();
     soundArmed = true;
 }
 
-bool MainWindow::HandleMessage(WindowMessage& message) {
+bool MainWindowLogic::HandleMessage(WindowMessage& message) {
     WindowMessage taken = std::move(message);
-    switch (taken.message) {
+    switch (taken.Number()) {
     case WMU_OPEN_URL:
-        OnOpenUrl(taken.lParam);
+        OnOpenUrl(taken.Url());
         return true;
     case WMU_EP_REMOVED:
-        OnEndpointRemoved(taken.lParam);
+        OnEndpointRemoved(taken.ElementId());
         return true;
     case WMU_EP_CHANGED:
-        OnEndpointChanged(taken.wParam, taken.lParam);
+        OnEndpointChanged(taken.ElementId(), taken.Html());
         return true;
     case WMU_EP_ADDED:
-        OnEndpointAdded(taken.wParam, taken.lParam);
+        OnEndpointAdded(taken.ElementId(), taken.Html());
         return true;
     case WMU_NEW_SEARCH:
         OnNewSearchQueued();
@@ -107,29 +111,34 @@ bool MainWindow::HandleMessage(WindowMessage& message) {
     }
 }
 
-void MainWindow::OnOpenUrl(const std::string& url) {
+void MainWindowLogic::OnOpenUrl(const std::string& url) {
     services.urls.OpenUrl(url);
 }
 
-void MainWindow::OnEndpointRemoved(const std::string& id) {
-    if (!notFoundShown)
+void MainWindowLogic::OnEndpointRemoved(const std::string& id) {
+    if (!notFoundShown) {
         services.page.RemoveElementById(id);
+    }
 }
 
-void MainWindow::OnEndpointChanged(const std::string& id, const std::string& html) {
-    if (!notFoundShown)
+void MainWindowLogic::OnEndpointChanged(const std::string& id, const std::string& html) {
+    if (!notFoundShown) {
         services.page.SetElementHtml(id, html);
+    }
 }
 
-void MainWindow::OnEndpointAdded(const std::string& id, const std::string& html) {
-    if (notFoundShown)
+void MainWindowLogic::OnEndpointAdded(const std::string& id, const std::string& html) {
+    if (notFoundShown) {
         return;
+    }
     services.timers.StopTimer(TIMER_NOT_FOUND);
     std::unique_ptr<EndpointElement> element;
-    if (Failed(services.page.CreateEndpointElement(id, html, element)) || !element)
+    if (Failed(services.page.CreateEndpointElement(id, html, element)) || !element) {
         return;
-    if (settings.elementClass && Failed(element->SetClassName(*settings.elementClass)))
+    }
+    if (settings.elementClass && Failed(element->SetClassName(*settings.elementClass))) {
         return;
+    }
     // The intro goes with the first endpoint that is really shown, once per process.
     if (settings.introElementId) {
         services.page.RemoveElementById(*settings.introElementId);
@@ -140,27 +149,31 @@ void MainWindow::OnEndpointAdded(const std::string& id, const std::string& html)
     PlayDiscoverySound();
 }
 
-void MainWindow::PlayDiscoverySound() {
-    if (!soundArmed || settings.soundInterval == 0)
+void MainWindowLogic::PlayDiscoverySound() {
+    if (!soundArmed || settings.soundInterval == 0) {
         return;
+    }
     uint64_t now = services.clock.Now();
     // Sounds that come too soon are dropped, not delayed.
-    if (now < nextSoundTime)
+    if (now < nextSoundTime) {
         return;
+    }
     uint32_t size = 0;
     const unsigned char* wave = services.content.FindResourceData("WAVE", "1", size);
-    if (wave != nullptr)
+    if (wave != nullptr) {
         services.sound.PlayWave(wave, size);
+    }
     nextSoundTime = now + settings.soundInterval;
 }
 
-void MainWindow::OnAboutCommand() {
+void MainWindowLogic::OnAboutCommand() {
     std::optional<std::string> text = services.content.LoadResourceText("TEXT", "ABOUT");
-    if (text)
+    if (text) {
         services.about.ShowAbout(*text);
+    }
 }
 
-void MainWindow::OnNewSearchCommand() {
+void MainWindowLogic::OnNewSearchCommand() {
     // A poll still running would start discovery for the old page, whose endpoints are dropped.
     services.timers.StopTimer(TIMER_READY_POLL);
     services.timers.StopTimer(TIMER_NOT_FOUND);
@@ -169,14 +182,15 @@ void MainWindow::OnNewSearchCommand() {
     settings.introElementId = introAtStart;
 }
 
-void MainWindow::OnNewSearchQueued() {
+void MainWindowLogic::OnNewSearchQueued() {
     std::optional<std::string> start = services.content.LoadStringAlloc(IDS_START_URL);
-    if (start)
+    if (start) {
         services.page.NavigateTo(*start);
+    }
 }
 
-void MainWindow::OnDestroy() {
-    services.quit.PostQuit(0);
+void MainWindowLogic::OnDestroy() {
+    services.quit.PostQuit(QUIT_WINDOW_CLOSED);
 }
 
 } // namespace orvdsc

@@ -8,16 +8,17 @@ namespace orvdsc {
 class ContentStore;
 class WindowMessagePoster;
 
-// The program's discovery as the main window starts and stops it: the engine's lifecycle with
-// this content's built-in defaults, its LIST CLASS resource and string-table entries 21 and 22,
-// and ClientDiscoverer as the discoverer. One per process; main thread only.
-class ClientDiscovery : public DiscoveryControl, private DiscovererFactory {
+// The DiscoveryControl of the program over the discovery engine, as the main window starts and
+// stops it: the engine's lifecycle with this content's built-in defaults, its LIST CLASS
+// resource and string-table entries 21 and 22, and ClientDiscoverer as the discoverer of every
+// run. One per process; main thread only.
+class EngineDiscoveryControl : public DiscoveryControl, private DiscovererFactory {
   public:
     // Both must outlive the object (and any running discovery).
-    ClientDiscovery(const ContentStore& content, WindowMessagePoster& poster);
-    ~ClientDiscovery() override;
-    ClientDiscovery(const ClientDiscovery&) = delete;
-    ClientDiscovery& operator=(const ClientDiscovery&) = delete;
+    EngineDiscoveryControl(const ContentStore& content, WindowMessagePoster& poster);
+    ~EngineDiscoveryControl() override;
+    EngineDiscoveryControl(const EngineDiscoveryControl&) = delete;
+    EngineDiscoveryControl& operator=(const EngineDiscoveryControl&) = delete;
 
     // The one-time preparation of sockets on the main thread; false ends start-up.
     bool InitSockets();

@@ -1,7 +1,7 @@
 // The main window's behaviour over fakes: the ready poll, the not-found page and its retry,
 // endpoint messages, the intro element, the sound's quiet period and pacing, and quit codes.
 
-#include "discovery/client/MainWindow.h"
+#include "discovery/client/MainWindowLogic.h"
 #include "ClientFakes.h"
 #include "MainWindowFakes.h"
 #include "discovery/client/ContentStore.h"
@@ -25,7 +25,7 @@ ShellSettings Shipping() {
     return s;
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowLogicTest : public ::testing::Test {
   protected:
     void SetUp() override {
         content.SetString(3, "Failed to Start");
@@ -37,10 +37,10 @@ class MainWindowTest : public ::testing::Test {
     void Make(ShellSettings settings) {
         store = std::make_unique<ContentStore>(content.Build());
         boxes = std::make_unique<MessageBoxes>(*store, services);
-        window = std::make_unique<MainWindow>(std::move(settings),
-                                              MainWindowServices{page, timers, services, services,
-                                                                 *boxes, services, services,
-                                                                 services, services, *store});
+        window = std::make_unique<MainWindowLogic>(
+            std::move(settings),
+            MainWindowServices{page, timers, services, services, *boxes, services, services,
+                               services, services, *store});
     }
     // Runs the start page to discovery: served, one tick while loading, one when ready.
     void Discover() {
@@ -52,7 +52,7 @@ class MainWindowTest : public ::testing::Test {
     }
     Log Take() { return std::exchange(log, {}); }
     void Added(const std::string& id) {
-        WindowMessage m{WMU_EP_ADDED, id, "<b>" + id + "</b>"};
+        WindowMessage m = WindowMessage::EndpointAdded(id, "<b>" + id + "</b>");
         ASSERT_TRUE(window->HandleMessage(m));
     }
 
@@ -63,10 +63,10 @@ class MainWindowTest : public ::testing::Test {
     testing::TestContent content;
     std::unique_ptr<ContentStore> store;
     std::unique_ptr<MessageBoxes> boxes;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowLogic> window;
 };
 
-TEST_F(MainWindowTest, StartPageToDiscoveryToFirstEndpoint) {
+TEST_F(MainWindowLogicTest, StartPageToDiscoveryToFirstEndpoint) {
     Make(Shipping());
     window->OnCreated();
     Discover();
@@ -79,9 +79,9 @@ TEST_F(MainWindowTest, StartPageToDiscoveryToFirstEndpoint) {
     Added("ep_B_1");
     EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_B_1 <b>ep_B_1</b>", "insert ep_B_1 @<none>"}))
         << "the intro is removed once";
-    WindowMessage changed{WMU_EP_CHANGED, "ep_A_0", "<i>new</i>"};
-    WindowMessage removed{WMU_EP_REMOVED, "", "ep_B_1"};
-    WindowMessage open{WMU_OPEN_URL, "", "http://192.168.1.20/"};
+    WindowMessage changed = WindowMessage::EndpointChanged("ep_A_0", "<i>new</i>");
+    WindowMessage removed = WindowMessage::EndpointRemoved("ep_B_1");
+    WindowMessage open = WindowMessage::OpenUrl("http://192.168.1.20/");
     EXPECT_TRUE(window->HandleMessage(changed));
     EXPECT_TRUE(window->HandleMessage(removed));
     EXPECT_TRUE(window->HandleMessage(open));
@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, StartPageToDiscoveryToFirstEndpoint) {
     EXPECT_FALSE(window->NotFoundShown());
 }
 
-TEST_F(MainWindowTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) {
+TEST_F(MainWindowLogicTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) {
     Make(Shipping());
     Discover();
     Take();
@@ -98,8 +98,8 @@ TEST_F(MainWindowTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) {
     EXPECT_TRUE(window->NotFoundShown());
     // Messages still queued from the stopped worker change nothing.
     Added("ep_late_5");
-    WindowMessage changed{WMU_EP_CHANGED, "ep_A_0", "x"};
-    WindowMessage removed{WMU_EP_REMOVED, "", "ep_A_0"};
+    WindowMessage changed = WindowMessage::EndpointChanged("ep_A_0", "x");
+    WindowMessage removed = WindowMessage::EndpointRemoved("ep_A_0");
     window->HandleMessage(changed);
     window->HandleMessage(removed);
     window->HandleTimer(TIMER_NOT_FOUND);
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) {
                            "insert ep_C_6 @<none>"}));
 }
 
-TEST_F(MainWindowTest, StartPageServedAgainWhileDiscoveringRestartsPollAndTimer) {
+TEST_F(MainWindowLogicTest, StartPageServedAgainWhileDiscoveringRestartsPollAndTimer) {
     Make(Shipping());
     Discover();
     Added("ep_A_0");
@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, StartPageServedAgainWhileDiscoveringRestartsPollAndTimer)
     EXPECT_TRUE(timers.Running(TIMER_NOT_FOUND));
 }
 
-TEST_F(MainWindowTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLikeRetry) {
+TEST_F(MainWindowLogicTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLikeRetry) {
     content.SetString(16, "orvdsc:root");
     Make(Shipping());
     Discover();
@@ -139,10 +139,10 @@ TEST_F(MainWindowTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLikeRetry
     EXPECT_EQ(Take(), (Log{"stop timer 1", "stop timer 2", "stop discovery"}));
     // What the stopped worker had queued ahead of the shell's WMU_NEW_SEARCH is dropped.
     Added("ep_A_1");
-    WindowMessage removed{WMU_EP_REMOVED, "", "ep_A_0"};
+    WindowMessage removed = WindowMessage::EndpointRemoved("ep_A_0");
     window->HandleMessage(removed);
     EXPECT_EQ(Take(), Log{});
-    WindowMessage marker{WMU_NEW_SEARCH, "", ""};
+    WindowMessage marker = WindowMessage::NewSearch();
     EXPECT_TRUE(window->HandleMessage(marker));
     EXPECT_EQ(Take(), Log{"navigate orvdsc:root"});
     // The start page is served: a fresh discovery announces every device, and the new page's
@@ -155,17 +155,17 @@ TEST_F(MainWindowTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLikeRetry
                            "remove intro_txt", "insert ep_A_2 @<none>"}));
 }
 
-TEST_F(MainWindowTest, FailuresShowTheirBoxAndQuit) {
+TEST_F(MainWindowLogicTest, FailuresShowTheirBoxAndQuit) {
     Make(Shipping());
     window->OnRootPageServed();
-    page.queryResult = E_FAIL;
+    page.queryResult = HR_FAIL;
     window->HandleTimer(TIMER_READY_POLL);
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1",
                            "box owned Failed to Start|The embedded browser could not be "
                            "managed:\nCatastrophe|16",
                            "quit -3"}));
 
-    page.queryResult = S_OK;
+    page.queryResult = HR_OK;
     services.startResult = false;
     Discover();
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "query", "stop timer 1", "start discovery",
@@ -175,7 +175,7 @@ TEST_F(MainWindowTest, FailuresShowTheirBoxAndQuit) {
     EXPECT_EQ(Take(), Log{"quit 0"});
 }
 
-TEST_F(MainWindowTest, WithoutNotFoundUrlNoWaitIsStarted) {
+TEST_F(MainWindowLogicTest, WithoutNotFoundUrlNoWaitIsStarted) {
     ShellSettings s = Shipping();
     s.notFoundUrl.reset();
     Make(s);
@@ -184,28 +184,28 @@ TEST_F(MainWindowTest, WithoutNotFoundUrlNoWaitIsStarted) {
     EXPECT_EQ(Take().back(), "start discovery");
 }
 
-TEST_F(MainWindowTest, ElementThatCannotBeMadeOrClassedIsNeverShown) {
+TEST_F(MainWindowLogicTest, ElementThatCannotBeMadeOrClassedIsNeverShown) {
     ShellSettings s = Shipping();
     s.elementClass = "endpoint";
     s.insertAnchor = "END";
     Make(s);
     window->HandleTimer(TIMER_SOUND_QUIET);
     Take();
-    page.classResult = E_FAIL;
+    page.classResult = HR_FAIL;
     Added("ep_A_0");
     EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_A_0 <b>ep_A_0</b>", "class ep_A_0 endpoint"}))
         << "not inserted, intro kept, no sound";
-    page.classResult = S_OK;
-    page.createResult = E_OUTOFMEMORY;
+    page.classResult = HR_OK;
+    page.createResult = HR_OUTOFMEMORY;
     Added("ep_B_1");
     EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_B_1 <b>ep_B_1</b>"}));
-    page.createResult = S_OK;
+    page.createResult = HR_OK;
     Added("ep_C_2");
     EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_C_2 <b>ep_C_2</b>", "class ep_C_2 endpoint",
                            "remove intro_txt", "insert ep_C_2 @END", "sound 308"}));
 }
 
-TEST_F(MainWindowTest, SoundWaitsForTheQuietPeriodThenPlaysAtMostOncePerInterval) {
+TEST_F(MainWindowLogicTest, SoundWaitsForTheQuietPeriodThenPlaysAtMostOncePerInterval) {
     Make(Shipping());
     window->OnCreated();
     const uint64_t start = 1'000'000'000;
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, SoundWaitsForTheQuietPeriodThenPlaysAtMostOncePerInterval
     EXPECT_EQ(Take(), Log{"sound 308"}) << "one interval of 100-us units later, and not before";
 }
 
-TEST_F(MainWindowTest, NoSoundWithoutIntervalOrWave) {
+TEST_F(MainWindowLogicTest, NoSoundWithoutIntervalOrWave) {
     ShellSettings s = Shipping();
     s.soundInterval = 0;
     Make(s);
@@ -251,18 +251,18 @@ TEST_F(MainWindowTest, NoSoundWithoutIntervalOrWave) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "sound 308"), 0);
 }
 
-TEST_F(MainWindowTest, OtherTimersAndMessagesAreNotHandled) {
+TEST_F(MainWindowLogicTest, OtherTimersAndMessagesAreNotHandled) {
     Make(Shipping());
     EXPECT_FALSE(window->HandleTimer(4));
     EXPECT_FALSE(window->HandleTimer(0));
-    WindowMessage other{WM_USER + 4, "a", "b"};
+    WindowMessage other = WindowMessage::FromParams(WMU_BASE + 4, "a", "b");
     EXPECT_FALSE(window->HandleMessage(other));
-    EXPECT_EQ(other.wParam, "a") << "an unhandled message keeps its strings";
-    EXPECT_EQ(other.lParam, "b");
+    EXPECT_EQ(other.WParam(), "a") << "an unhandled message keeps its strings";
+    EXPECT_EQ(other.LParam(), "b");
     EXPECT_EQ(Take(), Log{});
 }
 
-TEST_F(MainWindowTest, AboutShowsTheTextWhenPresent) {
+TEST_F(MainWindowLogicTest, AboutShowsTheTextWhenPresent) {
     Make(Shipping());
     window->OnAboutCommand();
     EXPECT_EQ(Take(), Log{"about About this program"});

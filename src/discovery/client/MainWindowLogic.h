@@ -21,7 +21,7 @@ class SoundPlayer;
 class TimerService;
 class UrlOpener;
 
-// Everything the main window's logic acts on. All references outlive the MainWindow.
+// Everything the main window's logic acts on. All references outlive the MainWindowLogic.
 struct MainWindowServices {
     PageOperations& page;
     TimerService& timers;
@@ -35,14 +35,6 @@ struct MainWindowServices {
     const ContentStore& content;
 };
 
-// The about and licence text shown by the About command: resource TEXT ABOUT.
-constexpr uint32_t IDM_ABOUT = 2221;
-
-// Posted by the shell to the window after OnNewSearchCommand; its arrival loads the start page.
-// Apart from the four messages of the engine and the browser host, so that those stay as they
-// are numbered on every platform.
-constexpr uint32_t WMU_NEW_SEARCH = WM_USER + 16;
-
 // The main window's behaviour without the window: its private messages, its three timers, the
 // discovery sound's pacing and the About command. The shell forwards the window's events to
 // these entry points on the main thread; nothing here needs a lock.
@@ -52,9 +44,9 @@ constexpr uint32_t WMU_NEW_SEARCH = WM_USER + 16;
 // first endpoint is shown; if it fires first, discovery stops and the not-found page is shown,
 // after which endpoint messages change nothing until the start page is served again.
 // The sound is held back until TIMER_SOUND_QUIET has fired once, then paced by soundInterval.
-class MainWindow : public RootPageListener {
+class MainWindowLogic : public RootPageListener {
   public:
-    MainWindow(ShellSettings settings, MainWindowServices services);
+    MainWindowLogic(ShellSettings settings, MainWindowServices services);
 
     // The window was created: starts TIMER_SOUND_QUIET with quietPeriod milliseconds.
     void OnCreated();
@@ -74,7 +66,8 @@ class MainWindow : public RootPageListener {
     void OnEndpointChanged(const std::string& id, const std::string& html);
     void OnEndpointRemoved(const std::string& id);
 
-    // Command IDM_ABOUT: shows the About box when the text resource exists.
+    // The About command: shows the About box with the about and licence text (resource TEXT
+    // ABOUT) when the content has it.
     void OnAboutCommand();
 
     // Command "new search": the search starts over, from whatever the page shows, as the

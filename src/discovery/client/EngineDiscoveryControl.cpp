@@ -1,4 +1,4 @@
-#include "discovery/client/ClientDiscovery.h"
+#include "discovery/client/EngineDiscoveryControl.h"
 
 #include "discovery/client/ClientDiscoverer.h"
 #include "discovery/client/ContentStore.h"
@@ -10,7 +10,8 @@
 
 namespace orvdsc {
 
-ClientDiscovery::ClientDiscovery(const ContentStore& store, WindowMessagePoster& messagePoster)
+EngineDiscoveryControl::EngineDiscoveryControl(const ContentStore& store,
+                                               WindowMessagePoster& messagePoster)
     : content(store), poster(messagePoster) {
     environment.defaults = &content.DiscoveryDefaults();
     environment.resources = &content;
@@ -19,31 +20,33 @@ ClientDiscovery::ClientDiscovery(const ContentStore& store, WindowMessagePoster&
 }
 
 // A discovery still running would reach this object through the factory and the poster.
-ClientDiscovery::~ClientDiscovery() {
+EngineDiscoveryControl::~EngineDiscoveryControl() {
     orvdsc::StopDiscovery();
 }
 
-bool ClientDiscovery::InitSockets() {
+bool EngineDiscoveryControl::InitSockets() {
     return orvdsc::InitSockets();
 }
 
-bool ClientDiscovery::StartDiscovery() {
+bool EngineDiscoveryControl::StartDiscovery() {
     errno = 0;
-    if (orvdsc::StartDiscovery(environment))
+    if (orvdsc::StartDiscovery(environment)) {
         return true;
+    }
     // The window's box only says that the system refused; its own words for the cause go to
     // standard error, where the socket call that failed left them.
     const int error = errno;
-    if (error != 0)
+    if (error != 0) {
         std::fprintf(stderr, "orvdsc: discovery could not be started: %s\n", std::strerror(error));
+    }
     return false;
 }
 
-void ClientDiscovery::StopDiscovery() {
+void EngineDiscoveryControl::StopDiscovery() {
     orvdsc::StopDiscovery();
 }
 
-Discoverer* ClientDiscovery::CreateDiscoverer(const DiscoveryConfig& workingConfig) {
+Discoverer* EngineDiscoveryControl::CreateDiscoverer(const DiscoveryConfig& workingConfig) {
     return new (std::nothrow) ClientDiscoverer(workingConfig, content, poster);
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+
+// The wait that both receives of the Windows channel share: the socket is made non-blocking
+// with its read events tied to the channel's read event, and one receive attempt after another
+// is made, with a wait on the read and the stop event between them, until an attempt gives a
+// result. Only the channel's Windows files include this header.
+#include <climits>
+#include <winsock2.h>
+
+#include "discovery/engine/ChannelHandles.h"
+#include "text/Status.h"
+
+namespace orvdsc {
+
+// What an attempt returns when nothing is queued; any other value is the receive's status.
+constexpr int RECEIVE_PENDING = -1;
+
+// The wait loop itself, for a socket already set up by ReceiveWhenReady.
+template <typename Attempt>
+int WaitAndAttempt(const ChannelHandles& handles, uint32_t timeoutSeconds, Attempt& attempt) {
+    // Whole seconds as the engine counts them, multiplied in 32 bits as the wait takes them.
+    const DWORD milliseconds = timeoutSeconds * 1000u;
+    const WSAEVENT events[2] = {handles.readEvent.Get(), handles.stopEvent.Get()};
+    for (;;) {
+        // Reset before every try: the receive below re-arms the read event, so a datagram that
+        // arrives after it sets the event again, and a stale signal cannot make the wait spin.
+        WSAResetEvent(handles.readEvent.Get());
+        const int status = attempt();
+        if (status != RECEIVE_PENDING) {
+            return status;
+        }
+        DWORD woken = WSAWaitForMultipleEvents(2, events, FALSE, milliseconds, FALSE);
+        if (woken == WSA_WAIT_TIMEOUT) {
+            return ST_NOT_WRITABLE;
+        }
+        // The read event is first: a datagram that is ready wins over the stop signal.
+        if (woken != WSA_WAIT_EVENT_0) {
+            return ST_STOPPED;
+        }
+    }
+}
+
+// Runs `attempt` (one non-blocking receive: a status, or RECEIVE_PENDING) until it gives a
+// status, waiting at most timeoutSeconds between tries: 3 on the time-out, 2 when the stop
+// signal is set or the wait fails, 5 when the socket cannot be set up. The socket is blocking
+// again afterwards.
+template <typename Attempt>
+int ReceiveWhenReady(const ChannelHandles& handles, uint32_t timeoutSeconds, Attempt attempt) {
+    SOCKET socketHandle = handles.socket.Get();
+    u_long nonBlocking = 1;
+    if (ioctlsocket(socketHandle, FIONBIO, &nonBlocking) != 0) {
+        return ST_SYSTEM;
+    }
+    int status = ST_SYSTEM;
+    if (WSAEventSelect(socketHandle, handles.readEvent.Get(), FD_READ | FD_CLOSE) == 0) {
+        status = WaitAndAttempt(handles, timeoutSeconds, attempt);
+        WSAEventSelect(socketHandle, handles.readEvent.Get(), 0);
+    }
+    u_long blocking = 0;
+    ioctlsocket(socketHandle, FIONBIO, &blocking);
+    return status;
+}
+
+// Clamps a buffer length to what the Windows Sockets calls take.
+inline int ReceiveCapacity(uint32_t length) {
+    return length > INT_MAX ? INT_MAX : static_cast<int>(length);
+}
+
+} // namespace orvdsc
