@@ -63,7 +63,7 @@ bool IsPrivateMessage(uint32_t number) {
 }
 
 bool Win32Poster::Post(WindowMessage& message) {
-    HWND target = window;
+    HWND target = window.load();
     if (target == nullptr) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "discovery/client/WindowMessages.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct HWND__;
@@ -17,7 +18,8 @@ class Win32Poster : public WindowMessagePoster {
     bool Post(WindowMessage& message) override;
 
   private:
-    HWND__* volatile window = nullptr;
+    // Read by the posting threads, set by the main thread.
+    std::atomic<HWND__*> window{nullptr};
 };
 
 // The message that arrived with `number`, `wParam` and `lParam`, its strings converted to UTF-8
