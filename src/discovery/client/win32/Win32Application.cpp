@@ -91,7 +91,8 @@ bool Win32Application::RegisterMainWindowClass() {
     windowClass.lpfnWndProc = reinterpret_cast<WNDPROC>(&Win32Application::MainWindowProc);
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)) /* IDC_ARROW */;
+    // IDC_ARROW, in its wide form (the header's macro is the 8-bit one in this build).
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = MAIN_WINDOW_CLASS;
     if (RegisterClassW(&windowClass) == 0) {
