@@ -9,12 +9,12 @@ namespace orvdsc::test {
 
 // What an asynchronous URL moniker bind (BindToStorage for a stream) delivered.
 struct BindOutcome {
-    HRESULT bindCall = E_PENDING;  // what BindToStorage returned
-    HRESULT stopResult = E_FAIL;   // OnStopBinding's result
-    bool stopped = false;          // OnStopBinding was called before the deadline
-    bool mimeBeforeData = false;   // the MIME type arrived before the first data
-    std::wstring mimeType;         // from BINDSTATUS_MIMETYPEAVAILABLE
-    std::string body;              // every byte read from the stream
+    HRESULT bindCall = E_PENDING; // what BindToStorage returned
+    HRESULT stopResult = E_FAIL;  // OnStopBinding's result
+    bool stopped = false;         // OnStopBinding was called before the deadline
+    bool mimeBeforeData = false;  // the MIME type arrived before the first data
+    std::wstring mimeType;        // from BINDSTATUS_MIMETYPEAVAILABLE
+    std::string body;             // every byte read from the stream
 };
 
 // Binds `url` asynchronously, pumping this thread's messages until the bind stops or

@@ -141,9 +141,9 @@ TEST(ProtocolFactoryRules, ReadsTheBodyInChunksThenReportsTheEnd) {
     ContentStore store(GetProgramContent());
     ProtocolFactory factory(store, nullptr);
     IInternetProtocol* protocol = nullptr;
-    ASSERT_EQ(factory.CreateInstance(nullptr, IID_IInternetProtocol,
-                                     reinterpret_cast<void**>(&protocol)),
-              S_OK);
+    ASSERT_EQ(
+        factory.CreateInstance(nullptr, IID_IInternetProtocol, reinterpret_cast<void**>(&protocol)),
+        S_OK);
     // A sink that accepts everything.
     struct Sink : IInternetProtocolSink {
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {

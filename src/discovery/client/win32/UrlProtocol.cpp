@@ -12,8 +12,8 @@ class MonikerSink final : public ProtocolSink {
     explicit MonikerSink(IInternetProtocolSink* target) : sink(target) {}
 
     HResult ReportProgress(uint32_t statusCode, const std::string& text) override {
-        const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(),
-                                               static_cast<int>(text.size()), nullptr, 0);
+        const int length =
+            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
         std::wstring wide(static_cast<std::size_t>(length), L'\0');
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                             length);
