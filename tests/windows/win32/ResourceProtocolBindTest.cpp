@@ -2,7 +2,7 @@
 // process, bound through asynchronous URL monikers, and the factory's COM rules on their own.
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/win32/ProtocolFactory.h"
-#include "windows/MonikerBind.h"
+#include "windows/win32/MonikerBind.h"
 
 #include <gtest/gtest.h>
 

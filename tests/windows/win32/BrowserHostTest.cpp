@@ -6,8 +6,9 @@
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/SchemeList.h"
 #include "discovery/client/WindowMessages.h"
+#include "discovery/client/win32/DomPageOperations.h"
 #include "discovery/client/win32/ProtocolFactory.h"
-#include "windows/MonikerBind.h"
+#include "windows/win32/MonikerBind.h"
 
 #include <exdispid.h>
 #include <gtest/gtest.h>
@@ -248,6 +249,21 @@ TEST_F(HostedBrowser, ANavigationToAnOpenLinkIsCancelledBeforeTheProtocol) {
     ASSERT_EQ(Navigate(L"orvdsc:root"), S_OK);
     EXPECT_TRUE(test::PumpUntil([&] { return listener.served > served; }, 10000));
     EXPECT_GT(factory->requests, requests);
+}
+
+// Wine has no HTML engine, so the control never has a document: the page operations must fail
+// with an error and hand out nothing, while the ready state still answers.
+TEST_F(HostedBrowser, PageOperationsWithoutADocumentFailAndChangeNothing) {
+    DomPageOperations page(host);
+    bool loading = false;
+    EXPECT_EQ(page.QueryPageLoading(loading), S_OK);
+    std::unique_ptr<EndpointElement> element;
+    EXPECT_LT(page.CreateEndpointElement("ep1", "<b>x</b>", element), 0);
+    EXPECT_EQ(element, nullptr);
+    EXPECT_LT(page.RemoveElementById("intro_txt"), 0);
+    EXPECT_LT(page.SetElementHtml("intro_txt", "<i>y</i>"), 0);
+    EXPECT_EQ(page.NavigateTo("orvdsc:open,http://127.0.0.1:8080/"), S_OK);
+    EXPECT_TRUE(test::PumpUntil([&] { return !openedUrls.empty(); }, 10000));
 }
 
 } // namespace

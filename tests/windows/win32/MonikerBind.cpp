@@ -1,4 +1,4 @@
-#include "windows/MonikerBind.h"
+#include "windows/win32/MonikerBind.h"
 
 namespace orvdsc::test {
 
