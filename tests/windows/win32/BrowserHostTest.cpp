@@ -21,6 +21,9 @@ namespace {
 
 std::vector<std::wstring> openedUrls; // the URLs of WMU_OPEN_URL that reached the window
 
+// Generous: Wine's control sometimes takes several seconds for its first navigations.
+constexpr DWORD NAVIGATION_DEADLINE_MS = 30000;
+
 LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WMU_OPEN_URL) {
         auto* url = reinterpret_cast<wchar_t*>(lParam);
@@ -182,7 +185,7 @@ CountingListener HostedBrowser::listener;
 TEST_F(HostedBrowser, NavigatingToTheStartPageReachesTheProtocol) {
     const int before = listener.served;
     ASSERT_EQ(Navigate(L"orvdsc:root"), S_OK);
-    EXPECT_TRUE(test::PumpUntil([&] { return listener.served > before; }, 10000));
+    EXPECT_TRUE(test::PumpUntil([&] { return listener.served > before; }, NAVIGATION_DEADLINE_MS));
     EXPECT_TRUE(openedUrls.empty());
 }
 
@@ -203,6 +206,7 @@ TEST_F(HostedBrowser, OpenLinksAreCancelledAndOpenedOnlyFromTheMainFrame) {
          true, L"https://127.0.0.1/a%20b?x=1"},
         {"open link in a subframe", false, L"orvdsc:open,http://127.0.0.1:8080/", true, nullptr},
         {"scheme not in the list", true, L"orvdsc:open,file:///c:/windows/", true, nullptr},
+        {"the bare prefix: no scheme", true, L"orvdsc:open,", true, nullptr},
         {"start page", true, L"orvdsc:root", false, nullptr},
         {"resource", false, L"orvdsc:res,spinner", false, nullptr},
     };
@@ -240,14 +244,14 @@ TEST_F(HostedBrowser, OtherEventsAreNotHandled) {
 TEST_F(HostedBrowser, ANavigationToAnOpenLinkIsCancelledBeforeTheProtocol) {
     const int requests = factory->requests;
     ASSERT_EQ(Navigate(L"orvdsc:open,http://127.0.0.1:8080/"), S_OK);
-    ASSERT_TRUE(test::PumpUntil([&] { return !openedUrls.empty(); }, 10000));
+    ASSERT_TRUE(test::PumpUntil([&] { return !openedUrls.empty(); }, NAVIGATION_DEADLINE_MS));
     EXPECT_EQ(openedUrls[0], L"http://127.0.0.1:8080/");
     EXPECT_EQ(factory->requests, requests);
 
     // The same control still serves its own pages afterwards: the protocol is asked then.
     const int served = listener.served;
     ASSERT_EQ(Navigate(L"orvdsc:root"), S_OK);
-    EXPECT_TRUE(test::PumpUntil([&] { return listener.served > served; }, 10000));
+    EXPECT_TRUE(test::PumpUntil([&] { return listener.served > served; }, NAVIGATION_DEADLINE_MS));
     EXPECT_GT(factory->requests, requests);
 }
 
@@ -263,7 +267,7 @@ TEST_F(HostedBrowser, PageOperationsWithoutADocumentFailAndChangeNothing) {
     EXPECT_LT(page.RemoveElementById("intro_txt"), 0);
     EXPECT_LT(page.SetElementHtml("intro_txt", "<i>y</i>"), 0);
     EXPECT_EQ(page.NavigateTo("orvdsc:open,http://127.0.0.1:8080/"), S_OK);
-    EXPECT_TRUE(test::PumpUntil([&] { return !openedUrls.empty(); }, 10000));
+    EXPECT_TRUE(test::PumpUntil([&] { return !openedUrls.empty(); }, NAVIGATION_DEADLINE_MS));
 }
 
 } // namespace
