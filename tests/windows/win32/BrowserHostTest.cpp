@@ -233,6 +233,24 @@ TEST_F(HostedBrowser, OpenLinksAreCancelledAndOpenedOnlyFromTheMainFrame) {
     control->Release();
 }
 
+TEST_F(HostedBrowser, TheControlCoversTheClientAreaAndFollowsResizes) {
+    IWebBrowser2* control = host.WebBrowser();
+    ASSERT_NE(control, nullptr);
+    RECT area{};
+    GetClientRect(window, &area);
+    long width = 0, height = 0;
+    EXPECT_EQ(control->get_Width(&width), S_OK);
+    EXPECT_EQ(control->get_Height(&height), S_OK);
+    EXPECT_EQ(width, area.right);
+    EXPECT_EQ(height, area.bottom);
+    host.ResizeBrowser(321, 123);
+    control->get_Width(&width);
+    control->get_Height(&height);
+    EXPECT_EQ(width, 321);
+    EXPECT_EQ(height, 123);
+    control->Release();
+}
+
 TEST_F(HostedBrowser, OtherEventsAreNotHandled) {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     IDispatch& sink = *static_cast<IDispatch*>(&host);
