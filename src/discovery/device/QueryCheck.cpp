@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "discovery/engine/Datagram.h"
+#include "text/Ascii.h"
 
 namespace orvdsc {
 
@@ -16,7 +17,7 @@ bool ReadPort(const char* text, uint16_t& port) {
         return false;
     }
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') {
+        if (!ascii::IsDigit(*p)) {
             return false;
         }
         value = value * 10 + static_cast<uint32_t>(*p - '0');

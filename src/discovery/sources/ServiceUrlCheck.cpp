@@ -1,5 +1,7 @@
 #include "discovery/sources/ServiceUrlCheck.h"
 
+#include "text/Ascii.h"
+
 #include <arpa/inet.h>
 
 namespace orvdsc {
@@ -7,40 +9,14 @@ namespace {
 
 constexpr char HEX[] = "0123456789ABCDEF";
 
-bool IsAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsHex(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The length of the scheme at the start of `text` ("http" of "http://..."), or 0 when the text
 // does not start with a scheme followed by ':'.
 std::size_t SchemeLength(std::string_view text) {
-    if (text.empty() || !IsAlpha(text[0]))
+    if (text.empty() || !ascii::IsAlpha(text[0]))
         return 0;
     std::size_t i = 1;
-    while (i < text.size() && (IsAlpha(text[i]) || IsDigit(text[i]) || text[i] == '+' ||
-                               text[i] == '-' || text[i] == '.')) {
+    while (i < text.size() && (ascii::IsAlpha(text[i]) || ascii::IsDigit(text[i]) ||
+                               text[i] == '+' || text[i] == '-' || text[i] == '.')) {
         ++i;
     }
     return i < text.size() && text[i] == ':' ? i : 0;
@@ -98,7 +74,7 @@ std::optional<uint16_t> ParsePort(std::string_view digits) {
         return std::nullopt;
     uint32_t value = 0;
     for (char c : digits) {
-        if (!IsDigit(c))
+        if (!ascii::IsDigit(c))
             return std::nullopt;
         value = value * 10 + static_cast<uint32_t>(c - '0');
     }
@@ -163,8 +139,8 @@ UrlVerdict CleanPath(std::string_view raw, const ServiceLimits& limits, std::str
         auto c = static_cast<unsigned char>(raw[i]);
         if (c < 0x20 || c == 0x7F)
             return UrlVerdict::BadPath;
-        bool strayPercent =
-            c == '%' && !(i + 2 < raw.size() && IsHex(raw[i + 1]) && IsHex(raw[i + 2]));
+        bool strayPercent = c == '%' && !(i + 2 < raw.size() && ascii::IsHexDigit(raw[i + 1]) &&
+                                          ascii::IsHexDigit(raw[i + 2]));
         if (MustEncode(c) || strayPercent) {
             out += '%';
             out += HEX[c >> 4];
@@ -229,9 +205,9 @@ UrlVerdict ParseDeviceUrl(std::string_view url, uint32_t deviceAddress, const Sc
         if (!given)
             return UrlVerdict::BadPort;
         port = *given;
-    } else if (EqualsIgnoringCase(scheme, "http")) {
+    } else if (ascii::EqualNoCase(scheme, "http")) {
         port = 80;
-    } else if (EqualsIgnoringCase(scheme, "https")) {
+    } else if (ascii::EqualNoCase(scheme, "https")) {
         port = 443;
     } else {
         return UrlVerdict::BadPort;
@@ -305,7 +281,7 @@ std::optional<uint32_t> ParseDottedQuad(std::string_view text) {
         }
         std::size_t digits = 0;
         uint32_t value = 0;
-        while (digits < text.size() && IsDigit(text[digits]) && digits < 3) {
+        while (digits < text.size() && ascii::IsDigit(text[digits]) && digits < 3) {
             value = value * 10 + static_cast<uint32_t>(text[digits] - '0');
             ++digits;
         }

@@ -4,6 +4,7 @@
 
 #include "discovery/sources/ServiceRecord.h"
 #include "discovery/sources/ServiceUrlCheck.h"
+#include "text/Ascii.h"
 
 namespace orvdsc {
 
@@ -35,9 +36,7 @@ AttrList TxtAttributes(const std::vector<std::string_view>& strings, const Servi
 
 const char* TxtPath(AttrList attributes) {
     for (AttrNode* node = attributes; node != nullptr; node = node->next) {
-        const char* name = node->name;
-        if ((name[0] | 0x20) == 'p' && (name[1] | 0x20) == 'a' && (name[2] | 0x20) == 't' &&
-            (name[3] | 0x20) == 'h' && name[4] == '\0') {
+        if (ascii::EqualNoCase(node->name, "path")) {
             return node->value;
         }
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "discovery/sources/ServiceUrlCheck.h"
+#include "text/Ascii.h"
 
 namespace orvdsc {
 namespace {
@@ -35,6 +36,8 @@ const xmlNode* Child(const xmlNode* parent, const char* name) {
     return nullptr;
 }
 
+// Trims XML white space (space, tab, carriage return, line feed), which is narrower than the
+// "C" locale's.
 std::string_view Trim(std::string_view text) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && space(text.front()))
@@ -89,7 +92,7 @@ std::optional<DeviceDescription> ParseDeviceDescription(std::string_view documen
             icon.url = ChildText(node, "url", limits.maxUrl);
             std::string width = ChildText(node, "width", 8);
             for (char c : width) {
-                if (c < '0' || c > '9') {
+                if (!ascii::IsDigit(c)) {
                     icon.width = 0;
                     break;
                 }
