@@ -62,8 +62,9 @@ std::string Attr(const ServiceRecord& record, const char* name) {
 
 std::string Statuses(const RecordLog& log) {
     std::string text;
-    for (const SourceStatus& status : log.statuses)
+    for (const SourceStatus& status : log.statuses) {
         text += std::to_string(static_cast<int>(status.state)) + " " + status.detail + "\n";
+    }
     return text;
 }
 
@@ -134,15 +135,17 @@ void RunInside() {
         "http://" + HOST + ":8081/a%22%3E%3Ciframe%20src=x%3E"};
     auto allThere = [&] {
         for (const std::string& url : urls) {
-            if (log.ByUrl(url) == nullptr)
+            if (log.ByUrl(url) == nullptr) {
                 return false;
+            }
         }
         return log.current.size() == 5 && source.Counters().badUrl >= 1;
     };
     ASSERT_TRUE(RunUntil(context, allThere, 20)) << [&] {
         std::string seen;
-        for (const std::string& event : log.events)
+        for (const std::string& event : log.events) {
             seen += event + "\n";
+        }
         return seen;
     }();
 
@@ -217,8 +220,9 @@ TEST(DnsSdSourceNamespace, SaysSoWithoutASystemBus) {
         return;
     }
     NamespaceRun run = RunInPrivateNamespace("DnsSdSourceNamespace.SaysSoWithoutASystemBus");
-    if (run.skipReason)
+    if (run.skipReason) {
         GTEST_SKIP() << *run.skipReason;
+    }
     EXPECT_EQ(run.exitStatus, 0) << "the run inside the namespace failed (output above)";
 }
 
@@ -228,8 +232,9 @@ TEST(DnsSdSourceNamespace, FindsServicesOfARealDaemon) {
         return;
     }
     NamespaceRun run = RunInPrivateNamespace("DnsSdSourceNamespace.FindsServicesOfARealDaemon");
-    if (run.skipReason)
+    if (run.skipReason) {
         GTEST_SKIP() << *run.skipReason;
+    }
     EXPECT_EQ(run.exitStatus, 0) << "the run inside the namespace failed (output above)";
 }
 

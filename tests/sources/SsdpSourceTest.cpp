@@ -128,8 +128,9 @@ void RunInside() {
         };
         ASSERT_TRUE(RunUntil(context, found, 20)) << [&] {
             std::string seen = "location " + camLocation + "\n";
-            for (const std::string& event : log.events)
+            for (const std::string& event : log.events) {
                 seen += event + "\n";
+            }
             return seen;
         }();
         const ServiceRecord* cam = log.ByDescr(hostileName);
@@ -184,8 +185,9 @@ TEST(SsdpSourceNamespace, FindsPagesOfRootDevices) {
         return;
     }
     NamespaceRun run = RunInPrivateNamespace("SsdpSourceNamespace.FindsPagesOfRootDevices");
-    if (run.skipReason)
+    if (run.skipReason) {
         GTEST_SKIP() << *run.skipReason;
+    }
     EXPECT_EQ(run.exitStatus, 0) << "the run inside the namespace failed (output above)";
 }
 

@@ -23,8 +23,9 @@ AttrList TxtAttributes(const std::vector<std::string_view>& strings, const Servi
             continue;
         }
         std::string bounded = BoundedText(value, limits.maxAttrValue);
-        if (bounded.size() != value.size())
+        if (bounded.size() != value.size()) {
             ++cut;
+        }
         if (!AppendAttr(builder, std::string(name).c_str(), bounded.c_str())) {
             AttrListFree(builder.head);
             return nullptr;
