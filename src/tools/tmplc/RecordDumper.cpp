@@ -22,6 +22,17 @@ struct Frame {
 
 constexpr int LEADING_BYTES_MAX = 6;
 
+// A record whose header has been read: where it starts, how many of its first bytes its listing
+// line shows, where its header and the whole record end, and its length and tag as listed.
+struct RecordHeader {
+    size_t start;
+    size_t leading;
+    size_t headerEnd;
+    size_t recordEnd;
+    std::string len;
+    std::string tag;
+};
+
 std::string Hex(size_t value, int width) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "0x%0*zX", width, value);
@@ -164,23 +175,31 @@ class Dumper {
         default:
             break;
         }
-        size_t thenWidth = kind == OP_IF_ELSE ? 2 : 4;
-        Frame record{Role::Record, recordEnd, recordEnd};
+        return IfElse({pos, leading, headerEnd, recordEnd, len, tag}, kind == OP_IF_ELSE ? 2 : 4,
+                      pos);
+    }
+
+    // Reads the then-length (`thenWidth` bytes) behind the header of an if-else record and opens
+    // its then-part, or its else-part when the then-part is empty; `pos` moves to the then-part.
+    bool IfElse(const RecordHeader& header, size_t thenWidth, size_t& pos) {
+        Frame record{Role::Record, header.recordEnd, header.recordEnd};
         uint64_t thenLength = 0;
-        if (!ReadNumber(headerEnd, thenWidth, record, thenLength, "the then-length")) {
+        if (!ReadNumber(header.headerEnd, thenWidth, record, thenLength, "the then-length")) {
             return false;
         }
-        size_t thenStart = headerEnd + thenWidth;
-        if (thenLength > recordEnd - thenStart) {
-            return Fail(headerEnd, "then-length " + std::to_string(thenLength) + " runs past " +
-                                       Limit(record));
+        size_t thenStart = header.headerEnd + thenWidth;
+        if (thenLength > header.recordEnd - thenStart) {
+            return Fail(header.headerEnd, "then-length " + std::to_string(thenLength) +
+                                              " runs past " + Limit(record));
         }
-        Line(pos, leading, "if-else" + len + " T=" + std::to_string(thenLength) + tag);
+        Line(header.start, header.leading,
+             "if-else" + header.len + " T=" + std::to_string(thenLength) + header.tag);
         pos = thenStart;
         if (thenLength == 0) {
-            OpenElse(pos, recordEnd);
+            OpenElse(pos, header.recordEnd);
         } else {
-            stack_.push_back({Role::Then, thenStart + static_cast<size_t>(thenLength), recordEnd});
+            stack_.push_back(
+                {Role::Then, thenStart + static_cast<size_t>(thenLength), header.recordEnd});
         }
         return true;
     }
