@@ -89,6 +89,89 @@ void RunWithoutBus() {
     g_main_context_unref(context);
 }
 
+// Publishes the services of the scenario: two on one page, one with a path, one over https,
+// one with hostile name and TXT values, and one whose path holds a control character.
+void PublishServices(AvahiPublisher& publisher, const std::string& hostileName) {
+    ASSERT_TRUE(publisher.Publish("Plain", "_http._tcp", 8080, {}));
+    ASSERT_TRUE(publisher.Publish("Twin of plain", "_http._tcp", 8080, {"txtvers=1"}));
+    ASSERT_TRUE(publisher.Publish("Admin panel", "_http._tcp", 80, {"path=/admin/"}));
+    ASSERT_TRUE(publisher.Publish("Secure", "_https._tcp", 443, {"PATH=s?x=1"}));
+    ASSERT_TRUE(publisher.Publish(hostileName, "_http._tcp", 8081,
+                                  {"path=/a\"><iframe src=x>", "note=<script>alert(1)</script>",
+                                   std::string("bin=\x01\xff\"", 7)}));
+    ASSERT_TRUE(publisher.Publish("Injected", "_http._tcp", 8082, {"path=/x\r\nSet-Cookie: a=b"}));
+}
+
+// Waits until every valid service is a record and the injected one has been counted as a bad
+// URL.
+void ExpectAllFound(GMainContext* context, const RecordLog& log, const DnsSdSource& source) {
+    const std::vector<std::string> urls = {
+        "http://" + HOST + ":8080/", "http://" + HOST + "/admin/", "https://" + HOST + "/s?x=1",
+        "http://" + HOST + ":8081/a%22%3E%3Ciframe%20src=x%3E"};
+    auto allThere = [&] {
+        for (const std::string& url : urls) {
+            if (log.ByUrl(url) == nullptr) {
+                return false;
+            }
+        }
+        return log.current.size() == 5 && source.Counters().badUrl >= 1;
+    };
+    ASSERT_TRUE(RunUntil(context, allThere, 20)) << [&] {
+        std::string seen;
+        for (const std::string& event : log.events) {
+            seen += event + "\n";
+        }
+        return seen;
+    }();
+}
+
+// The hostile values are the record's bytes; nothing of them reaches the URL unencoded.
+void ExpectHostileValuesKept(const RecordLog& log, const std::string& hostileName) {
+    const ServiceRecord* hostile = log.ByDescr(hostileName);
+    ASSERT_NE(hostile, nullptr);
+    EXPECT_EQ(Attr(*hostile, "note"), "<script>alert(1)</script>");
+    EXPECT_EQ(Attr(*hostile, "bin"), std::string("\x01\xff\"", 3));
+    EXPECT_EQ(Attr(*hostile, "path"), "/a\"><iframe src=x>");
+    ASSERT_NE(hostile->attributes, nullptr);
+    EXPECT_STREQ(hostile->attributes->name, "path"); // in the order the service gave them
+    EXPECT_EQ(hostile->interfaceName, "d0");
+    EXPECT_EQ(hostile->scheme, "http");
+    // The service with a control character in its path gave no record at all.
+    EXPECT_EQ(log.ByDescr("Injected"), nullptr);
+}
+
+// Two services on one page are one row.
+void ExpectOneRowPerPage(const RowCount& rows, const ServiceMerge& merge) {
+    EXPECT_EQ(rows.rows, 4);
+    ASSERT_NE(merge.FindRow("http://" + HOST + ":8080/"), nullptr);
+    std::string shown = merge.FindRow("http://" + HOST + ":8080/")->shown->descr;
+    EXPECT_TRUE(shown == "Plain" || shown == "Twin of plain") << shown;
+    EXPECT_EQ(merge.RecordCount(), 5u);
+}
+
+// The daemon goes: every record goes with it, and the source says why. And it comes back by
+// itself when the daemon does.
+void ExpectDaemonLossAndReturn(GMainContext* context, AvahiDaemon& avahi, const RecordLog& log,
+                               const RowCount& rows) {
+    avahi.Stop();
+    ASSERT_TRUE(RunUntil(
+        context,
+        [&] {
+            return log.current.empty() && log.statuses.back().state == SourceState::Unavailable;
+        },
+        20));
+    EXPECT_EQ(rows.rows, 0);
+    std::size_t before = log.statuses.size();
+    avahi.Start();
+    ASSERT_TRUE(RunUntil(
+        context,
+        [&] {
+            return log.statuses.size() > before &&
+                   log.statuses.back().state == SourceState::Running;
+        },
+        20));
+}
+
 void RunInside() {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
@@ -121,52 +204,10 @@ void RunInside() {
     ASSERT_TRUE(RunUntil(
         context, [&] { return publisher.Running(); }, 10));
     const std::string hostileName = "<b>Lab</b> \"cam\" &amp; 'x'";
-    ASSERT_TRUE(publisher.Publish("Plain", "_http._tcp", 8080, {}));
-    ASSERT_TRUE(publisher.Publish("Twin of plain", "_http._tcp", 8080, {"txtvers=1"}));
-    ASSERT_TRUE(publisher.Publish("Admin panel", "_http._tcp", 80, {"path=/admin/"}));
-    ASSERT_TRUE(publisher.Publish("Secure", "_https._tcp", 443, {"PATH=s?x=1"}));
-    ASSERT_TRUE(publisher.Publish(hostileName, "_http._tcp", 8081,
-                                  {"path=/a\"><iframe src=x>", "note=<script>alert(1)</script>",
-                                   std::string("bin=\x01\xff\"", 7)}));
-    ASSERT_TRUE(publisher.Publish("Injected", "_http._tcp", 8082, {"path=/x\r\nSet-Cookie: a=b"}));
-
-    const std::vector<std::string> urls = {
-        "http://" + HOST + ":8080/", "http://" + HOST + "/admin/", "https://" + HOST + "/s?x=1",
-        "http://" + HOST + ":8081/a%22%3E%3Ciframe%20src=x%3E"};
-    auto allThere = [&] {
-        for (const std::string& url : urls) {
-            if (log.ByUrl(url) == nullptr) {
-                return false;
-            }
-        }
-        return log.current.size() == 5 && source.Counters().badUrl >= 1;
-    };
-    ASSERT_TRUE(RunUntil(context, allThere, 20)) << [&] {
-        std::string seen;
-        for (const std::string& event : log.events) {
-            seen += event + "\n";
-        }
-        return seen;
-    }();
-
-    // The hostile values are the record's bytes; nothing of them reaches the URL unencoded.
-    const ServiceRecord* hostile = log.ByDescr(hostileName);
-    ASSERT_NE(hostile, nullptr);
-    EXPECT_EQ(Attr(*hostile, "note"), "<script>alert(1)</script>");
-    EXPECT_EQ(Attr(*hostile, "bin"), std::string("\x01\xff\"", 3));
-    EXPECT_EQ(Attr(*hostile, "path"), "/a\"><iframe src=x>");
-    ASSERT_NE(hostile->attributes, nullptr);
-    EXPECT_STREQ(hostile->attributes->name, "path"); // in the order the service gave them
-    EXPECT_EQ(hostile->interfaceName, "d0");
-    EXPECT_EQ(hostile->scheme, "http");
-    // The service with a control character in its path gave no record at all.
-    EXPECT_EQ(log.ByDescr("Injected"), nullptr);
-    // Two services on one page are one row.
-    EXPECT_EQ(rows.rows, 4);
-    ASSERT_NE(merge.FindRow("http://" + HOST + ":8080/"), nullptr);
-    std::string shown = merge.FindRow("http://" + HOST + ":8080/")->shown->descr;
-    EXPECT_TRUE(shown == "Plain" || shown == "Twin of plain") << shown;
-    EXPECT_EQ(merge.RecordCount(), 5u);
+    ASSERT_NO_FATAL_FAILURE(PublishServices(publisher, hostileName));
+    ASSERT_NO_FATAL_FAILURE(ExpectAllFound(context, log, source));
+    ASSERT_NO_FATAL_FAILURE(ExpectHostileValuesKept(log, hostileName));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneRowPerPage(rows, merge));
 
     // The client's scheme list: a source that shows only http leaves the https service out.
     ASSERT_TRUE(RunUntil(
@@ -190,25 +231,7 @@ void RunInside() {
     EXPECT_NE(std::find(log.events.begin(), log.events.end(), "removed http://" + HOST + "/admin/"),
               log.events.end());
 
-    // The daemon goes: every record goes with it, and the source says why.
-    avahi.Stop();
-    ASSERT_TRUE(RunUntil(
-        context,
-        [&] {
-            return log.current.empty() && log.statuses.back().state == SourceState::Unavailable;
-        },
-        20));
-    EXPECT_EQ(rows.rows, 0);
-    // And it comes back by itself when the daemon does.
-    std::size_t before = log.statuses.size();
-    avahi.Start();
-    ASSERT_TRUE(RunUntil(
-        context,
-        [&] {
-            return log.statuses.size() > before &&
-                   log.statuses.back().state == SourceState::Running;
-        },
-        20));
+    ASSERT_NO_FATAL_FAILURE(ExpectDaemonLossAndReturn(context, avahi, log, rows));
 
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
