@@ -149,6 +149,21 @@ void ExpectOneRowPerPage(const RowCount& rows, const ServiceMerge& merge) {
     EXPECT_EQ(merge.RecordCount(), 5u);
 }
 
+// A TXT change reaches the open resolver as a change of the record, and withdrawn services are
+// removed.
+void ExpectChangeAndWithdrawal(GMainContext* context, AvahiPublisher& publisher,
+                               const RecordLog& log) {
+    ASSERT_TRUE(publisher.UpdateTxt("Plain", "_http._tcp", {"path=/moved/"}));
+    ASSERT_TRUE(RunUntil(
+        context, [&] { return log.ByUrl("http://" + HOST + ":8080/moved/") != nullptr; }, 10));
+
+    publisher.Withdraw("Admin panel", "_http._tcp");
+    ASSERT_TRUE(RunUntil(
+        context, [&] { return log.ByUrl("http://" + HOST + "/admin/") == nullptr; }, 10));
+    EXPECT_NE(std::find(log.events.begin(), log.events.end(), "removed http://" + HOST + "/admin/"),
+              log.events.end());
+}
+
 // The daemon goes: every record goes with it, and the source says why. And it comes back by
 // itself when the daemon does.
 void ExpectDaemonLossAndReturn(GMainContext* context, AvahiDaemon& avahi, const RecordLog& log,
@@ -219,18 +234,7 @@ void RunInside() {
         10));
     EXPECT_EQ(httpOnlyLog.ByUrl("https://" + HOST + "/s?x=1"), nullptr);
 
-    // A TXT change reaches the open resolver as a change of the record.
-    ASSERT_TRUE(publisher.UpdateTxt("Plain", "_http._tcp", {"path=/moved/"}));
-    ASSERT_TRUE(RunUntil(
-        context, [&] { return log.ByUrl("http://" + HOST + ":8080/moved/") != nullptr; }, 10));
-
-    // Withdrawn services are removed.
-    publisher.Withdraw("Admin panel", "_http._tcp");
-    ASSERT_TRUE(RunUntil(
-        context, [&] { return log.ByUrl("http://" + HOST + "/admin/") == nullptr; }, 10));
-    EXPECT_NE(std::find(log.events.begin(), log.events.end(), "removed http://" + HOST + "/admin/"),
-              log.events.end());
-
+    ASSERT_NO_FATAL_FAILURE(ExpectChangeAndWithdrawal(context, publisher, log));
     ASSERT_NO_FATAL_FAILURE(ExpectDaemonLossAndReturn(context, avahi, log, rows));
 
     g_main_context_pop_thread_default(context);
