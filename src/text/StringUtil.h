@@ -18,6 +18,6 @@ bool EndsWithSlash(const char* text);
 bool IsBlank(const char* text);
 
 // One Write of the whole string without its NUL; returns the sink's status.
-int WriteString(ByteSink& sink, const char* text);
+[[nodiscard]] int WriteString(ByteSink& sink, const char* text);
 
 } // namespace orvdsc

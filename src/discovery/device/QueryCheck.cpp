@@ -11,7 +11,7 @@ namespace orvdsc {
 namespace {
 
 // Plain decimal 1 to 65535: a device must not be steered to port 0 or by odd spellings.
-bool ReadPort(const char* text, uint16_t& port) {
+[[nodiscard]] bool ReadPort(const char* text, uint16_t& port) {
     uint32_t value = 0;
     if (*text == '\0' || std::strlen(text) > 5) {
         return false;

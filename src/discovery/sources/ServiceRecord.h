@@ -41,7 +41,7 @@ struct ServiceRecord {
 
 // Appends a new node with copies of `name` and `value` to `builder`; false when memory ran out
 // (nothing is appended then).
-bool AppendAttr(AttrListBuilder& builder, const char* name, const char* value);
+[[nodiscard]] bool AppendAttr(AttrListBuilder& builder, const char* name, const char* value);
 
 // A copy of `list`; NULL for the empty list and when memory ran out.
 AttrList CopyAttrList(AttrList list);

@@ -14,7 +14,7 @@ bool IsNameByte(char c) {
     return ascii::IsAlnum(c) || c == '-' || c == '_' || c == '.' || c == ':';
 }
 
-bool CheckPair(std::string_view pair, size_t offset, CompileError& error) {
+[[nodiscard]] bool CheckPair(std::string_view pair, size_t offset, CompileError& error) {
     if (pair.empty()) {
         error = {offset, "empty argument: an '&' at the start or end, or two in a row"};
         return false;

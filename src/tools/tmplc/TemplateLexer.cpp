@@ -22,7 +22,7 @@ struct Word {
 
 // A NUL byte in the text would end the rendered HTML early for every caller that treats the
 // output as a C string, so it is refused instead of copied.
-bool CheckNoNul(size_t offset, std::string_view text, CompileError& error) {
+[[nodiscard]] bool CheckNoNul(size_t offset, std::string_view text, CompileError& error) {
     size_t nul = text.find('\0');
     if (nul == std::string_view::npos) {
         return true;
@@ -70,7 +70,8 @@ bool SplitWords(std::string_view source, size_t contentStart, size_t contentEnd,
 
 // The kind of token and the shape of the tag that its first word names; fills error and returns
 // false for an unknown block tag or block end.
-bool ReadShape(const Word& first, TemplateToken::Kind& kind, TagShape& shape, CompileError& error) {
+[[nodiscard]] bool ReadShape(const Word& first, TemplateToken::Kind& kind, TagShape& shape,
+                             CompileError& error) {
     std::string_view word = first.text;
     if (word == "#if" || word == "#loop") {
         kind = word == "#if" ? TemplateToken::Kind::IfOpen : TemplateToken::Kind::LoopOpen;
