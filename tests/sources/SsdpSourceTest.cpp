@@ -19,10 +19,10 @@
 #include "sources/NamespaceRig.h"
 #include "sources/RecordLog.h"
 
-namespace orvdsc::test {
+namespace orvdsc {
 namespace {
 
-const std::string HOST = DEVICE_ADDRESS;
+const std::string HOST = test::DEVICE_ADDRESS;
 
 std::string Description(const std::string& udn, const std::string& device) {
     return "<?xml version=\"1.0\"?>\n"
@@ -69,7 +69,7 @@ struct HostedFiles {
 
 // Writes a description per root device (one with hostile text, one with a relative page, one
 // with a page on another host, one without a page) and those for the raw announcements.
-HostedFiles WriteDescriptions(TempFolder& folder) {
+HostedFiles WriteDescriptions(test::TempFolder& folder) {
     HostedFiles files;
     folder.Write("cam.xml",
                  Description("uuid:cam-1",
@@ -100,15 +100,15 @@ HostedFiles WriteDescriptions(TempFolder& folder) {
 
 // The two root devices with pages on their own address are found; the one whose page lies on
 // another host is dropped and counted; the one without a page gives nothing.
-void ExpectRootDevicesFound(GMainContext* context, const RecordLog& log, const SsdpSource& source,
-                            const std::string& base, const std::string& hostileName,
-                            const std::string& camLocation) {
+void ExpectRootDevicesFound(GMainContext* context, const test::RecordLog& log,
+                            const SsdpSource& source, const std::string& base,
+                            const std::string& hostileName, const std::string& camLocation) {
     const std::string camUrl = base + "/index.html";
     auto found = [&] {
         return log.ByDescr(hostileName) != nullptr && log.ByDescr("Relative") != nullptr &&
                source.Counters().foreignHost >= 1;
     };
-    ASSERT_TRUE(RunUntil(context, found, 20)) << [&] {
+    ASSERT_TRUE(test::RunUntil(context, found, 20)) << [&] {
         std::string seen = "location " + camLocation + "\n";
         for (const std::string& event : log.events) {
             seen += event + "\n";
@@ -116,12 +116,12 @@ void ExpectRootDevicesFound(GMainContext* context, const RecordLog& log, const S
         return seen;
     }();
     const ServiceRecord* cam = log.ByDescr(hostileName);
-    EXPECT_EQ(RecordLog::Url(*cam), camUrl);
+    EXPECT_EQ(test::RecordLog::Url(*cam), camUrl);
     EXPECT_EQ(cam->deviceClass, "urn:schemas-upnp-org:device:Basic:1");
     EXPECT_EQ(cam->iconUrl, base + "/icon.png");
     EXPECT_EQ(cam->interfaceName, "d0");
     const ServiceRecord* relative = log.ByDescr("Relative");
-    EXPECT_EQ(RecordLog::Url(*relative), base + "/admin/?a=%22b%22%3C");
+    EXPECT_EQ(test::RecordLog::Url(*relative), base + "/admin/?a=%22b%22%3C");
     EXPECT_EQ(log.ByDescr("Away"), nullptr);
     EXPECT_EQ(source.Counters().foreignHost, 1u);
     EXPECT_EQ(log.ByDescr("Bare"), nullptr);
@@ -129,16 +129,16 @@ void ExpectRootDevicesFound(GMainContext* context, const RecordLog& log, const S
 
 // A raw announcement with a short max-age is found and expires without a byebye; one whose
 // description is too large is refused; one pointing off the link is not fetched.
-void ExpectAnnouncementsChecked(GMainContext* context, const RecordLog& log,
+void ExpectAnnouncementsChecked(GMainContext* context, const test::RecordLog& log,
                                 const SsdpSource& source, const std::string& base) {
     std::uint64_t failedBefore = source.Counters().lookupFailed;
     std::uint64_t foreignBefore = source.Counters().foreignHost;
     Announce("uuid:huge-1", base + "/huge.xml", 1800);
     Announce("uuid:off-1", "http://10.99.0.1:80/desc.xml", 1800);
     Announce("uuid:raw-1", base + "/raw.xml", 2);
-    ASSERT_TRUE(RunUntil(
+    ASSERT_TRUE(test::RunUntil(
         context, [&] { return log.ByUrl(base + "/raw/") != nullptr; }, 10));
-    ASSERT_TRUE(RunUntil(
+    ASSERT_TRUE(test::RunUntil(
         context,
         [&] {
             return source.Counters().lookupFailed > failedBefore &&
@@ -146,7 +146,7 @@ void ExpectAnnouncementsChecked(GMainContext* context, const RecordLog& log,
         },
         10));
     EXPECT_EQ(log.ByUrl(base + "/huge/"), nullptr);
-    ASSERT_TRUE(RunUntil(
+    ASSERT_TRUE(test::RunUntil(
         context, [&] { return log.ByUrl(base + "/raw/") == nullptr; }, 10))
         << "the announcement did not expire";
 }
@@ -155,11 +155,11 @@ void RunInside() {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     {
-        TempFolder folder;
+        test::TempFolder folder;
         const std::string hostileName = "<b>Lab</b> \"cam\" &amp; 'x'";
         const HostedFiles hosted = WriteDescriptions(folder);
 
-        RecordLog log;
+        test::RecordLog log;
         SsdpOptions options;
         options.interfaces = {"d0"}; // no context on loopback: every count below is d0's own
         SsdpSource source(context, log, options);
@@ -192,7 +192,7 @@ void RunInside() {
         // byebye removes the device.
         const std::string camUrl = base + "/index.html";
         gupnp_root_device_set_available(roots[0].get(), FALSE);
-        ASSERT_TRUE(RunUntil(
+        ASSERT_TRUE(test::RunUntil(
             context, [&] { return log.ByUrl(camUrl) == nullptr; }, 10));
         EXPECT_NE(log.ByDescr("Relative"), nullptr);
         roots.clear();
@@ -205,11 +205,12 @@ void RunInside() {
 }
 
 TEST(SsdpSourceNamespace, FindsPagesOfRootDevices) {
-    if (InsidePrivateNamespace()) {
+    if (test::InsidePrivateNamespace()) {
         RunInside();
         return;
     }
-    NamespaceRun run = RunInPrivateNamespace("SsdpSourceNamespace.FindsPagesOfRootDevices");
+    test::NamespaceRun run =
+        test::RunInPrivateNamespace("SsdpSourceNamespace.FindsPagesOfRootDevices");
     if (run.skipReason) {
         GTEST_SKIP() << *run.skipReason;
     }
@@ -217,4 +218,4 @@ TEST(SsdpSourceNamespace, FindsPagesOfRootDevices) {
 }
 
 } // namespace
-} // namespace orvdsc::test
+} // namespace orvdsc
