@@ -62,6 +62,7 @@ VIAddVersionKey /LANG=1033 LegalCopyright "Copyright (c) 2026 The Embedded Webse
 ; Start-menu name also gets an entry there. The discovery window joins with one line:
 ;   !insertmacro ${action} orvdsc.exe "${PRODUCT}"
 !macro Programs action
+  !insertmacro ${action} orvdsc.exe "${PRODUCT}"
   !insertmacro ${action} orvdsc-scan.exe ""
   !insertmacro ${action} orvdsc-responder.exe ""
   !insertmacro ${action} orvdsc-tmplc.exe ""

@@ -22,9 +22,9 @@ class ListScope : public PrefixScope {
     // Neither the list nor the prefix is copied; both must outlive the scope.
     ListScope(AttrList list, const char* prefix);
 
-    int Substitute(Tag& tag) override;
-    int Loop(Tag& tag) override;
-    int Test(Tag& tag) override;
+    [[nodiscard]] int Substitute(Tag& tag) override;
+    [[nodiscard]] int Loop(Tag& tag) override;
+    [[nodiscard]] int Test(Tag& tag) override;
 
     // The node for `name`, or NULL: the first node of that name in the list. Every operation
     // finds nodes only through this, so a derived scope can supply values of its own.
@@ -37,8 +37,8 @@ class ListScope : public PrefixScope {
   private:
     const char* Subject(Tag& tag) const;
     const char* SubjectValue(Tag& tag);
-    int TestLength(Tag& tag, const char* value);
-    int TestNumber(Tag& tag, const char* value);
+    [[nodiscard]] int TestLength(Tag& tag, const char* value);
+    [[nodiscard]] int TestNumber(Tag& tag, const char* value);
 };
 
 } // namespace orvdsc

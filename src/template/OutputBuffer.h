@@ -20,7 +20,7 @@ class OutputBuffer : public ByteSink {
     // an empty buffer, even of 0 bytes) the block is resized to length + n + 513 bytes. If that
     // fails the text written so far is released, the buffer is empty again and the result is
     // ST_NO_MEMORY.
-    int Write(uint32_t length, const void* bytes) override;
+    [[nodiscard]] int Write(uint32_t length, const void* bytes) override;
 
     // Hands the text to the caller (release with MemFree) and empties the buffer; NULL when
     // nothing was written since the last Take.

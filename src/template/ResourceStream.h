@@ -11,12 +11,12 @@ class ResourceStream : public TemplateStream {
     ResourceStream(const void* data, uint32_t size);
 
     // Refuses every write with ST_NOT_WRITABLE.
-    int Write(uint32_t length, const void* bytes) override;
+    [[nodiscard]] int Write(uint32_t length, const void* bytes) override;
     // Always ST_OK; delivers min(count, size - position) bytes.
-    int Read(void* buffer, uint32_t& count) override;
-    int Seek(int32_t offset, int origin) override;
-    int Tell(uint32_t& position) override;
-    int CopyRangeTo(ByteSink& sink, uint32_t from, uint32_t to) override;
+    [[nodiscard]] int Read(void* buffer, uint32_t& count) override;
+    [[nodiscard]] int Seek(int32_t offset, int origin) override;
+    [[nodiscard]] int Tell(uint32_t& position) override;
+    [[nodiscard]] int CopyRangeTo(ByteSink& sink, uint32_t from, uint32_t to) override;
     const uint8_t* Data() override;
 
   private:

@@ -132,9 +132,10 @@ AttrList Tag::ReadArguments() {
     }
     if (stream.Seek(static_cast<int32_t>(held), OP_SEEK_START) != ST_OK) {
         // The position must be the same as before; a list read from a stream that cannot go
-        // back is not trusted either.
+        // back is not trusted either. The second try is all that can be done; the caller sees
+        // no arguments whether it works or not.
         AttrListFree(parsed);
-        stream.Seek(static_cast<int32_t>(held), OP_SEEK_START);
+        (void)stream.Seek(static_cast<int32_t>(held), OP_SEEK_START);
         return nullptr;
     }
     return parsed;

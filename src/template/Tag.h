@@ -31,29 +31,29 @@ class Tag {
     // the tag's arguments "quote", "trim-rear", "trim-front" and "trunc". Returns the sink's
     // status, ST_BAD_ARG for an unknown "quote" keyword or ST_NO_MEMORY; on those two errors
     // nothing is written.
-    int WriteValue(const char* value);
+    [[nodiscard]] int WriteValue(const char* value);
 
     // Loop tags only: evaluates the body once and rewinds to its start. Other kinds: ST_BAD_ARG.
-    virtual int RunBody();
+    [[nodiscard]] virtual int RunBody();
 
     TemplateRun& run() const { return owner; }
 
     // Evaluates the whole record behind its length field.
-    virtual int Evaluate() = 0;
+    [[nodiscard]] virtual int Evaluate() = 0;
 
   protected:
     Tag(TemplateRun& run, uint32_t length);
 
     // Reads the name byte, the name and, when present, the position of the argument block.
-    int ReadHeader();
+    [[nodiscard]] int ReadHeader();
 
     // Asks the scopes, from the one the '^' prefix selects outward, with `operation` until one
     // answers something other than TAG_PASS.
-    int Resolve(int (TagHandler::*operation)(Tag&));
+    [[nodiscard]] int Resolve(int (TagHandler::*operation)(Tag&));
 
     // Moves the stream to an absolute position computed without wrapping: ST_BAD_ARG beyond the
     // stream's range.
-    int SeekTo(uint64_t position);
+    [[nodiscard]] int SeekTo(uint64_t position);
 
     uint32_t argOffset = 0;            // position of the argument block, 0 when there is none
     char nameBuffer[TAG_NAME_MAX + 2]; // only the name and its NUL are ever written or read

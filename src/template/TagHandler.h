@@ -13,14 +13,14 @@ class TagHandler {
 
     // A substitution: writes the value (normally with tag.WriteValue) and returns ST_OK, or
     // TAG_PASS, or an error status that ends the evaluation.
-    virtual int Substitute(Tag& tag);
+    [[nodiscard]] virtual int Substitute(Tag& tag);
 
     // A loop: calls tag.RunBody() once per item and returns ST_OK, or TAG_PASS, or an error
     // (the first non-zero result of RunBody, unchanged).
-    virtual int Loop(Tag& tag);
+    [[nodiscard]] virtual int Loop(Tag& tag);
 
     // A conditional: TAG_TRUE, TAG_FALSE (see BoolResult), TAG_PASS or an error; never ST_OK.
-    virtual int Test(Tag& tag);
+    [[nodiscard]] virtual int Test(Tag& tag);
 };
 
 } // namespace orvdsc

@@ -9,15 +9,15 @@ namespace orvdsc {
 class SubstitutionTag : public Tag {
   public:
     SubstitutionTag(TemplateRun& run, uint32_t recordLength) : Tag(run, recordLength) {}
-    int Evaluate() override;
+    [[nodiscard]] int Evaluate() override;
 };
 
 // OP_LOOP: the handler runs the body once per item; the stream then skips the record.
 class LoopTag : public Tag {
   public:
     LoopTag(TemplateRun& run, uint32_t recordLength) : Tag(run, recordLength) {}
-    int Evaluate() override;
-    int RunBody() override;
+    [[nodiscard]] int Evaluate() override;
+    [[nodiscard]] int RunBody() override;
 
   private:
     uint32_t payloadStart = 0;
@@ -28,7 +28,7 @@ class LoopTag : public Tag {
 class ConditionalTag : public Tag {
   public:
     ConditionalTag(TemplateRun& run, uint32_t recordLength) : Tag(run, recordLength) {}
-    int Evaluate() override;
+    [[nodiscard]] int Evaluate() override;
 };
 
 // OP_IF_ELSE and OP_IF_ELSE_LONG: a then-part of T bytes (none at all when T is 0) and an
@@ -37,11 +37,11 @@ class AlternativeTag : public Tag {
   public:
     AlternativeTag(TemplateRun& run, uint32_t recordLength, bool wideThenLength)
         : Tag(run, recordLength), wide(wideThenLength) {}
-    int Evaluate() override;
+    [[nodiscard]] int Evaluate() override;
 
   private:
     // Reads T with the width of the record's kind: 16 bits, or 32 for OP_IF_ELSE_LONG.
-    int ReadThenLength();
+    [[nodiscard]] int ReadThenLength();
 
     bool wide;
     uint32_t thenLength = 0;

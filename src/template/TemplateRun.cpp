@@ -11,7 +11,7 @@ namespace {
 
 // Copies a literal of `length` bytes to the sink and steps behind it. A literal running past the
 // end copies what there is and then fails with the seek's ST_BAD_ARG.
-int RunText(TemplateRun& run, uint32_t length) {
+[[nodiscard]] int RunText(TemplateRun& run, uint32_t length) {
     TemplateStream& stream = *run.stream;
     uint32_t start = 0;
     int status = stream.Tell(start);
@@ -30,7 +30,7 @@ int RunText(TemplateRun& run, uint32_t length) {
     return stream.Seek(static_cast<int32_t>(end), OP_SEEK_START);
 }
 
-int RunRecord(TemplateRun& run, uint8_t op, uint32_t length) {
+[[nodiscard]] int RunRecord(TemplateRun& run, uint8_t op, uint32_t length) {
     switch (op & OP_KIND_MASK) {
     case OP_TEXT:
         return RunText(run, length);

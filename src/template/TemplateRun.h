@@ -52,10 +52,10 @@ class PushedScope {
 // first non-zero result unchanged: ST_MALFORMED for malformed data, ST_BAD_ARG for lengths
 // running past the end, TAG_UNKNOWN / TAG_BAD_SCOPE for names no scope answers, or a handler's
 // error. Output up to a failure stays in the sink; callers discard it.
-int RunTemplate(TemplateRun& run, TemplateStream& stream, ByteSink& sink);
+[[nodiscard]] int RunTemplate(TemplateRun& run, TemplateStream& stream, ByteSink& sink);
 
 // Evaluates records from the stream's position up to the end of the current block and leaves
 // the stream behind its end marker. Used by RunTemplate and by the bodies of loops and tests.
-int RunBlock(TemplateRun& run);
+[[nodiscard]] int RunBlock(TemplateRun& run);
 
 } // namespace orvdsc

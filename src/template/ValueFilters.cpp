@@ -1,24 +1,21 @@
 #include "template/ValueFilters.h"
 
+#include "text/Ascii.h"
 #include "text/Memory.h"
 
 #include <cstring>
 
 namespace orvdsc {
 
-bool IsSpaceChar(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 const char* SkipSpace(const char* text) {
-    while (IsSpaceChar(*text)) {
+    while (ascii::IsSpace(*text)) {
         ++text;
     }
     return text;
 }
 
 const char* SkipNonSpace(const char* text) {
-    while (*text != '\0' && !IsSpaceChar(*text)) {
+    while (*text != '\0' && !ascii::IsSpace(*text)) {
         ++text;
     }
     return text;

@@ -18,7 +18,4 @@ const char* SkipSpace(const char* text);
 // The first white-space character, or the NUL.
 const char* SkipNonSpace(const char* text);
 
-// True for the "C" locale's white space; independent of the process locale.
-bool IsSpaceChar(char c);
-
 } // namespace orvdsc

@@ -2,6 +2,7 @@
 
 #include "template/TemplateRun.h"
 #include "template/ValueFilters.h"
+#include "text/Ascii.h"
 #include "text/ByteSink.h"
 #include "text/Memory.h"
 #include "text/Status.h"
@@ -100,7 +101,7 @@ int Tag::WriteValue(const char* value) {
             text = copy.get();
         }
         char* end = copy.get() + std::strlen(copy.get());
-        while (end > copy.get() && IsSpaceChar(end[-1])) {
+        while (end > copy.get() && ascii::IsSpace(end[-1])) {
             *--end = '\0';
         }
     }

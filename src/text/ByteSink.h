@@ -10,7 +10,7 @@ namespace orvdsc {
 class ByteSink {
   public:
     virtual ~ByteSink() = default;
-    virtual int Write(uint32_t length, const void* bytes) = 0;
+    [[nodiscard]] virtual int Write(uint32_t length, const void* bytes) = 0;
 };
 
 } // namespace orvdsc

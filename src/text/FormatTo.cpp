@@ -14,7 +14,7 @@ namespace {
 
 // Writes `text` as it stands, or between double quotes when a reader would otherwise split it at
 // a space or tab or misread a quote; inside the quotes '"' and '\' are escaped with '\'.
-int WriteQuoted(ByteSink& sink, const char* text) {
+[[nodiscard]] int WriteQuoted(ByteSink& sink, const char* text) {
     if (std::strpbrk(text, " \t\"") == nullptr) {
         return WriteString(sink, text);
     }
@@ -54,7 +54,7 @@ template <class T> int WriteNumber(ByteSink& sink, T value, int base) {
 }
 
 // Writes `count` copies of one byte, one Write each.
-int WriteFill(ByteSink& sink, uint32_t count, char fill) {
+[[nodiscard]] int WriteFill(ByteSink& sink, uint32_t count, char fill) {
     for (uint32_t i = 0; i < count; ++i) {
         int status = sink.Write(1, &fill);
         if (status != 0) {
@@ -70,7 +70,7 @@ const char* StringArg(va_list& args) {
     return text != nullptr ? text : "";
 }
 
-int Directive(ByteSink& sink, char directive, va_list& args) {
+[[nodiscard]] int Directive(ByteSink& sink, char directive, va_list& args) {
     switch (directive) {
     case '%':
         return sink.Write(1, "%");

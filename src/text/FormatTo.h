@@ -12,6 +12,6 @@ class ByteSink;
 //   %f  unsigned count, then int c: the byte c, count times
 // Any other directive writes nothing and takes no argument; a trailing '%' ends the format.
 // Returns 0 or the first non-zero status of a Write; what was written before it stays.
-int FormatTo(ByteSink& sink, const char* format, ...);
+[[nodiscard]] int FormatTo(ByteSink& sink, const char* format, ...);
 
 } // namespace orvdsc

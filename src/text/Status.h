@@ -1,7 +1,8 @@
 #pragma once
 
 // The program-wide integer results. Every operation inside the program returns one of these;
-// 0 is success. The names of 2, 4, 5 and 99 are ours; the numbers are what callers rely on.
+// 0 is success. Function comments, messages and tests state results by number ("returns 8 when
+// ..."), so each value keeps its number.
 namespace orvdsc {
 
 constexpr int ST_OK = 0;

@@ -1,5 +1,6 @@
 #include "text/StringUtil.h"
 
+#include "text/Ascii.h"
 #include "text/ByteSink.h"
 #include "text/Memory.h"
 
@@ -43,26 +44,12 @@ bool EndsWithSlash(const char* text) {
 }
 
 bool IsBlank(const char* text) {
-    // The "C" locale's white space, spelled out so that no process locale can widen it.
     for (; *text != '\0'; ++text) {
-        if (std::strchr(" \t\n\v\f\r", *text) == nullptr) {
+        if (!ascii::IsSpace(*text)) {
             return false;
         }
     }
     return true;
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 int WriteString(ByteSink& sink, const char* text) {

@@ -17,10 +17,7 @@ bool EndsWithSlash(const char* text);
 // True when every character is white space in the "C" locale; the empty string is blank.
 bool IsBlank(const char* text);
 
-// The value of a hexadecimal digit in either case, or -1 for any other character.
-int HexDigitValue(char c);
-
 // One Write of the whole string without its NUL; returns the sink's status.
-int WriteString(ByteSink& sink, const char* text);
+[[nodiscard]] int WriteString(ByteSink& sink, const char* text);
 
 } // namespace orvdsc

@@ -1,34 +1,31 @@
 #include "text/Unsigned32.h"
 
+#include "text/Ascii.h"
+
 namespace orvdsc {
 namespace {
 
+// The value of `c` as a digit of a base up to 36 (letters in either case from 10 on), or 99 for
+// a character that is a digit of no base.
 int DigitValue(char c) {
-    if (c >= '0' && c <= '9') {
+    if (ascii::IsDigit(c)) {
         return c - '0';
     }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A' + 10;
+    if (ascii::IsAlpha(c)) {
+        return ascii::ToLower(c) - 'a' + 10;
     }
     return 99;
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 bool HasHexPrefix(const char* p) {
-    return p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && DigitValue(p[2]) < 16;
+    return p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && ascii::IsHexDigit(p[2]);
 }
 
 } // namespace
 
 uint32_t ReadUnsigned32(const char* text, int base, const char** end) {
     const char* p = text;
-    while (IsSpace(*p)) {
+    while (ascii::IsSpace(*p)) {
         ++p;
     }
     bool negative = false;

@@ -1,7 +1,7 @@
 #include "text/AttrList.h"
 
+#include "text/Ascii.h"
 #include "text/Memory.h"
-#include "text/StringUtil.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,16 +12,12 @@ namespace {
 
 const char HEX_DIGITS[] = "0123456789ABCDEF";
 
-bool IsAsciiAlnum(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // The byte that the two characters behind a '%' stand for. Anything other than two hex digits
 // is read as strtoul reads it (leading space, a sign, partial digits), which callers rely on:
 // "%4G" is 0x04, "%zz" is 0.
 char EscapedByte(char first, char second) {
-    int high = HexDigitValue(first);
-    int low = HexDigitValue(second);
+    int high = ascii::HexValue(first);
+    int low = ascii::HexValue(second);
     if (high >= 0 && low >= 0) {
         return static_cast<char>(high * 16 + low);
     }
@@ -57,7 +53,7 @@ template <class Emit> void DecodeEach(const char* text, bool plusAsSpace, Emit e
 char* EncodeInto(const char* text, char* out) {
     for (const char* in = text; *in != '\0'; ++in) {
         auto byte = static_cast<unsigned char>(*in);
-        if (IsAsciiAlnum(byte)) {
+        if (ascii::IsAlnum(*in)) {
             *out++ = *in;
         } else {
             *out++ = '%';
@@ -92,7 +88,7 @@ char* UrlEncode(const char* text) {
     }
     std::size_t length = 0;
     for (const char* in = text; *in != '\0'; ++in) {
-        length += IsAsciiAlnum(static_cast<unsigned char>(*in)) ? 1 : 3;
+        length += ascii::IsAlnum(*in) ? 1 : 3;
     }
     auto* encoded = static_cast<char*>(MemAlloc(length + 1));
     if (encoded == nullptr) {

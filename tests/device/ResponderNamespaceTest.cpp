@@ -106,18 +106,38 @@ bool Shell(const std::string& command) {
     return std::system(command.c_str()) == 0;
 }
 
+// Here: 10.9.0.1/24 on v0, and a route to 10.66.0.0/16 through the far side, so that an answer
+// to the off-link querier would reach it. There: 10.9.0.2/24 and 10.66.0.2/32 on v1. False when
+// veth interfaces cannot be made.
+bool LinkToFarSide(const FarSide& far) {
+    return Shell("ip link set lo up && ip link add v0 type veth peer name v1 netns " + far.Id() +
+                 " && nsenter --net=" + far.NamespacePath() +
+                 " sh -c 'ip link set lo up && ip addr add 10.9.0.2/24 dev v1 && "
+                 "ip addr add 10.66.0.2/32 dev v1 && ip link set v1 up' && "
+                 "ip addr add 10.9.0.1/24 dev v0 && ip link set v0 up && "
+                 "ip route add 10.66.0.0/16 via 10.9.0.2 dev v0");
+}
+
+// The off-link querier (bound to 10.66.0.2 on the far side) is reachable from here, so only the
+// on-link check kept the responder's answer from it.
+void ExpectReachableFromHere(UdpChannel& offLink, uint16_t offLinkPort) {
+    UdpChannel probe;
+    uint16_t probePort = 0;
+    const char* const probeOptions[] = {nullptr};
+    ASSERT_EQ(probe.Open(probePort, probeOptions), ST_OK);
+    ASSERT_EQ(probe.SendTo("x", 1, AddressFromOctets(10, 66, 0, 2), offLinkPort), ST_OK);
+    char buffer[1380];
+    uint32_t length = sizeof buffer - 1;
+    uint32_t from = 0;
+    uint16_t fromPort = 0;
+    EXPECT_EQ(offLink.Receive(buffer, length, from, fromPort, 5), ST_OK);
+}
+
 void RunInsideNamespace() {
     ASSERT_TRUE(OnlyLoopbackExists()) << "refusing to make interfaces outside a private namespace";
     FarSide far;
     ASSERT_TRUE(far.Ready()) << "the far side could not get a namespace of its own";
-    // Here: 10.9.0.1/24 on v0, and a route to 10.66.0.0/16 through the far side, so that an
-    // answer to the off-link querier would reach it. There: 10.9.0.2/24 and 10.66.0.2/32 on v1.
-    if (!Shell("ip link set lo up && ip link add v0 type veth peer name v1 netns " + far.Id() +
-               " && nsenter --net=" + far.NamespacePath() +
-               " sh -c 'ip link set lo up && ip addr add 10.9.0.2/24 dev v1 && "
-               "ip addr add 10.66.0.2/32 dev v1 && ip link set v1 up' && "
-               "ip addr add 10.9.0.1/24 dev v0 && ip link set v0 up && "
-               "ip route add 10.66.0.0/16 via 10.9.0.2 dev v0")) {
+    if (!LinkToFarSide(far)) {
         GTEST_SKIP() << "veth interfaces cannot be made here";
     }
 
@@ -164,14 +184,7 @@ void RunInsideNamespace() {
     EXPECT_EQ(responder.QueriesSeen(), 1u);
     EXPECT_EQ(responder.AnswersSent(), 1u);
 
-    // The off-link querier is reachable from here: only the check kept the answer from it.
-    UdpChannel probe;
-    uint16_t probePort = 0;
-    const char* const probeOptions[] = {nullptr};
-    ASSERT_EQ(probe.Open(probePort, probeOptions), ST_OK);
-    ASSERT_EQ(probe.SendTo("x", 1, AddressFromOctets(10, 66, 0, 2), offLinkPort), ST_OK);
-    length = sizeof buffer - 1;
-    EXPECT_EQ(offLink.Receive(buffer, length, from, fromPort, 5), ST_OK);
+    ExpectReachableFromHere(offLink, offLinkPort);
 
     responder.Stop();
     serving.join();

@@ -11,9 +11,10 @@ namespace {
 AvahiStringList* TxtList(const std::vector<std::string>& txt) {
     AvahiStringList* list = nullptr;
     // Each add puts the string in front: add the last first to keep the given order.
-    for (auto it = txt.rbegin(); it != txt.rend(); ++it)
+    for (auto it = txt.rbegin(); it != txt.rend(); ++it) {
         list = avahi_string_list_add_arbitrary(list, reinterpret_cast<const uint8_t*>(it->data()),
                                                it->size());
+    }
     return list;
 }
 
@@ -31,22 +32,27 @@ AvahiPublisher::AvahiPublisher(GMainContext* context) {
 }
 
 AvahiPublisher::~AvahiPublisher() {
-    for (auto& [name, group] : groups)
+    for (auto& [name, group] : groups) {
         avahi_entry_group_free(group);
-    if (client != nullptr)
+    }
+    if (client != nullptr) {
         avahi_client_free(client);
-    if (poll != nullptr)
+    }
+    if (poll != nullptr) {
         avahi_glib_poll_free(poll);
+    }
 }
 
 bool AvahiPublisher::Publish(const std::string& name, const char* type, uint16_t port,
                              const std::vector<std::string>& txt) {
-    if (client == nullptr)
+    if (client == nullptr) {
         return false;
+    }
     AvahiEntryGroup* group = avahi_entry_group_new(
         client, [](AvahiEntryGroup*, AvahiEntryGroupState, void*) {}, this);
-    if (group == nullptr)
+    if (group == nullptr) {
         return false;
+    }
     AvahiStringList* list = TxtList(txt);
     int result = avahi_entry_group_add_service_strlst(
         group, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, static_cast<AvahiPublishFlags>(0), name.c_str(),
@@ -63,8 +69,9 @@ bool AvahiPublisher::Publish(const std::string& name, const char* type, uint16_t
 bool AvahiPublisher::UpdateTxt(const std::string& name, const char* type,
                                const std::vector<std::string>& txt) {
     auto found = groups.find(name + type);
-    if (found == groups.end())
+    if (found == groups.end()) {
         return false;
+    }
     AvahiStringList* list = TxtList(txt);
     int result = avahi_entry_group_update_service_txt_strlst(
         found->second, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, static_cast<AvahiPublishFlags>(0),
@@ -75,8 +82,9 @@ bool AvahiPublisher::UpdateTxt(const std::string& name, const char* type,
 
 void AvahiPublisher::Withdraw(const std::string& name, const char* type) {
     auto found = groups.find(name + type);
-    if (found == groups.end())
+    if (found == groups.end()) {
         return;
+    }
     avahi_entry_group_free(found->second);
     groups.erase(found);
 }

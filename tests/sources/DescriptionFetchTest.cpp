@@ -31,8 +31,9 @@ void Serve(SoupServer* /*server*/, SoupServerMessage* message, const char* path,
         soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
         SoupMessageBody* body = soup_server_message_get_response_body(message);
         std::string chunk(10000, 'y');
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 10; ++i) {
             soup_message_body_append(body, SOUP_MEMORY_COPY, chunk.data(), chunk.size());
+        }
         soup_message_body_complete(body);
         soup_server_message_set_status(message, 200, nullptr);
     } else if (where == "/redirect") {
@@ -59,8 +60,9 @@ class DescriptionFetchTest : public ::testing::Test {
         ASSERT_NE(uris, nullptr);
         GCharPtr text(g_uri_to_string(static_cast<GUri*>(uris->data)));
         base = text.get();
-        if (!base.empty() && base.back() == '/')
+        if (!base.empty() && base.back() == '/') {
             base.pop_back();
+        }
         g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
         // I/O time-outs far beyond every fetch's deadline: a fetch that ends in time ended by its
         // deadline.

@@ -16,10 +16,10 @@
 #include "sources/NamespaceRig.h"
 #include "sources/RecordLog.h"
 
-namespace orvdsc::test {
+namespace orvdsc {
 namespace {
 
-const std::string HOST = DEVICE_ADDRESS;
+const std::string HOST = test::DEVICE_ADDRESS;
 
 class RowCount : public ServiceRowSink {
   public:
@@ -60,10 +60,11 @@ std::string Attr(const ServiceRecord& record, const char* name) {
     return value != nullptr ? value : "(none)";
 }
 
-std::string Statuses(const RecordLog& log) {
+std::string Statuses(const test::RecordLog& log) {
     std::string text;
-    for (const SourceStatus& status : log.statuses)
+    for (const SourceStatus& status : log.statuses) {
         text += std::to_string(static_cast<int>(status.state)) + " " + status.detail + "\n";
+    }
     return text;
 }
 
@@ -74,7 +75,7 @@ void RunWithoutBus() {
     g_main_context_push_thread_default(context);
     {
         g_setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus", TRUE);
-        RecordLog log;
+        test::RecordLog log;
         DnsSdSource lonely(context, log);
         lonely.Start();
         ASSERT_EQ(log.statuses.size(), 1u);
@@ -88,38 +89,9 @@ void RunWithoutBus() {
     g_main_context_unref(context);
 }
 
-void RunInside() {
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    PrivateSystemBus bus;
-    ASSERT_TRUE(bus.Ready()) << "the private system bus did not start";
-    RecordLog log;
-    RowCount rows;
-    ServiceMerge merge(rows);
-    Tee tee(log, merge);
-    DnsSdSource source(context, tee);
-    RecordLog httpOnlyLog;
-    DnsSdOptions httpOnly;
-    httpOnly.schemes = [](std::string_view scheme) { return scheme == "http"; };
-    DnsSdSource httpOnlySource(context, httpOnlyLog, httpOnly);
-
-    // The bus is there, the daemon is not: said, and the source waits for it.
-    source.Start();
-    httpOnlySource.Start();
-    ASSERT_TRUE(RunUntil(
-        context, [&] { return log.HasStatus(SourceState::Unavailable, "daemon not running"); }, 10))
-        << Statuses(log);
-
-    AvahiDaemon avahi;
-    avahi.Start();
-    ASSERT_TRUE(RunUntil(
-        context, [&] { return log.HasStatus(SourceState::Running, "daemon running"); }, 20))
-        << "the source did not find the daemon when it appeared";
-
-    AvahiPublisher publisher(context);
-    ASSERT_TRUE(RunUntil(
-        context, [&] { return publisher.Running(); }, 10));
-    const std::string hostileName = "<b>Lab</b> \"cam\" &amp; 'x'";
+// Publishes the services of the scenario: two on one page, one with a path, one over https,
+// one with hostile name and TXT values, and one whose path holds a control character.
+void PublishServices(test::AvahiPublisher& publisher, const std::string& hostileName) {
     ASSERT_TRUE(publisher.Publish("Plain", "_http._tcp", 8080, {}));
     ASSERT_TRUE(publisher.Publish("Twin of plain", "_http._tcp", 8080, {"txtvers=1"}));
     ASSERT_TRUE(publisher.Publish("Admin panel", "_http._tcp", 80, {"path=/admin/"}));
@@ -128,25 +100,33 @@ void RunInside() {
                                   {"path=/a\"><iframe src=x>", "note=<script>alert(1)</script>",
                                    std::string("bin=\x01\xff\"", 7)}));
     ASSERT_TRUE(publisher.Publish("Injected", "_http._tcp", 8082, {"path=/x\r\nSet-Cookie: a=b"}));
+}
 
+// Waits until every valid service is a record and the injected one has been counted as a bad
+// URL.
+void ExpectAllFound(GMainContext* context, const test::RecordLog& log, const DnsSdSource& source) {
     const std::vector<std::string> urls = {
         "http://" + HOST + ":8080/", "http://" + HOST + "/admin/", "https://" + HOST + "/s?x=1",
         "http://" + HOST + ":8081/a%22%3E%3Ciframe%20src=x%3E"};
     auto allThere = [&] {
         for (const std::string& url : urls) {
-            if (log.ByUrl(url) == nullptr)
+            if (log.ByUrl(url) == nullptr) {
                 return false;
+            }
         }
         return log.current.size() == 5 && source.Counters().badUrl >= 1;
     };
-    ASSERT_TRUE(RunUntil(context, allThere, 20)) << [&] {
+    ASSERT_TRUE(test::RunUntil(context, allThere, 20)) << [&] {
         std::string seen;
-        for (const std::string& event : log.events)
+        for (const std::string& event : log.events) {
             seen += event + "\n";
+        }
         return seen;
     }();
+}
 
-    // The hostile values are the record's bytes; nothing of them reaches the URL unencoded.
+// The hostile values are the record's bytes; nothing of them reaches the URL unencoded.
+void ExpectHostileValuesKept(const test::RecordLog& log, const std::string& hostileName) {
     const ServiceRecord* hostile = log.ByDescr(hostileName);
     ASSERT_NE(hostile, nullptr);
     EXPECT_EQ(Attr(*hostile, "note"), "<script>alert(1)</script>");
@@ -158,15 +138,94 @@ void RunInside() {
     EXPECT_EQ(hostile->scheme, "http");
     // The service with a control character in its path gave no record at all.
     EXPECT_EQ(log.ByDescr("Injected"), nullptr);
-    // Two services on one page are one row.
+}
+
+// Two services on one page are one row.
+void ExpectOneRowPerPage(const RowCount& rows, const ServiceMerge& merge) {
     EXPECT_EQ(rows.rows, 4);
     ASSERT_NE(merge.FindRow("http://" + HOST + ":8080/"), nullptr);
     std::string shown = merge.FindRow("http://" + HOST + ":8080/")->shown->descr;
     EXPECT_TRUE(shown == "Plain" || shown == "Twin of plain") << shown;
     EXPECT_EQ(merge.RecordCount(), 5u);
+}
+
+// A TXT change reaches the open resolver as a change of the record, and withdrawn services are
+// removed.
+void ExpectChangeAndWithdrawal(GMainContext* context, test::AvahiPublisher& publisher,
+                               const test::RecordLog& log) {
+    ASSERT_TRUE(publisher.UpdateTxt("Plain", "_http._tcp", {"path=/moved/"}));
+    ASSERT_TRUE(test::RunUntil(
+        context, [&] { return log.ByUrl("http://" + HOST + ":8080/moved/") != nullptr; }, 10));
+
+    publisher.Withdraw("Admin panel", "_http._tcp");
+    ASSERT_TRUE(test::RunUntil(
+        context, [&] { return log.ByUrl("http://" + HOST + "/admin/") == nullptr; }, 10));
+    EXPECT_NE(std::find(log.events.begin(), log.events.end(), "removed http://" + HOST + "/admin/"),
+              log.events.end());
+}
+
+// The daemon goes: every record goes with it, and the source says why. And it comes back by
+// itself when the daemon does.
+void ExpectDaemonLossAndReturn(GMainContext* context, test::AvahiDaemon& avahi,
+                               const test::RecordLog& log, const RowCount& rows) {
+    avahi.Stop();
+    ASSERT_TRUE(test::RunUntil(
+        context,
+        [&] {
+            return log.current.empty() && log.statuses.back().state == SourceState::Unavailable;
+        },
+        20));
+    EXPECT_EQ(rows.rows, 0);
+    std::size_t before = log.statuses.size();
+    avahi.Start();
+    ASSERT_TRUE(test::RunUntil(
+        context,
+        [&] {
+            return log.statuses.size() > before &&
+                   log.statuses.back().state == SourceState::Running;
+        },
+        20));
+}
+
+void RunInside() {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    test::PrivateSystemBus bus;
+    ASSERT_TRUE(bus.Ready()) << "the private system bus did not start";
+    test::RecordLog log;
+    RowCount rows;
+    ServiceMerge merge(rows);
+    Tee tee(log, merge);
+    DnsSdSource source(context, tee);
+    test::RecordLog httpOnlyLog;
+    DnsSdOptions httpOnly;
+    httpOnly.schemes = [](std::string_view scheme) { return scheme == "http"; };
+    DnsSdSource httpOnlySource(context, httpOnlyLog, httpOnly);
+
+    // The bus is there, the daemon is not: said, and the source waits for it.
+    source.Start();
+    httpOnlySource.Start();
+    ASSERT_TRUE(test::RunUntil(
+        context, [&] { return log.HasStatus(SourceState::Unavailable, "daemon not running"); }, 10))
+        << Statuses(log);
+
+    test::AvahiDaemon avahi;
+    avahi.Start();
+    ASSERT_TRUE(test::RunUntil(
+        context, [&] { return log.HasStatus(SourceState::Running, "daemon running"); }, 20))
+        << "the source did not find the daemon when it appeared";
+
+    test::AvahiPublisher publisher(context);
+    ASSERT_TRUE(test::RunUntil(
+        context, [&] { return publisher.Running(); }, 10));
+    const std::string hostileName = "<b>Lab</b> \"cam\" &amp; 'x'";
+    ASSERT_NO_FATAL_FAILURE(PublishServices(publisher, hostileName));
+    ASSERT_NO_FATAL_FAILURE(ExpectAllFound(context, log, source));
+    ASSERT_NO_FATAL_FAILURE(ExpectHostileValuesKept(log, hostileName));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneRowPerPage(rows, merge));
 
     // The client's scheme list: a source that shows only http leaves the https service out.
-    ASSERT_TRUE(RunUntil(
+    ASSERT_TRUE(test::RunUntil(
         context,
         [&] {
             return httpOnlyLog.current.size() == 4 &&
@@ -175,63 +234,38 @@ void RunInside() {
         10));
     EXPECT_EQ(httpOnlyLog.ByUrl("https://" + HOST + "/s?x=1"), nullptr);
 
-    // A TXT change reaches the open resolver as a change of the record.
-    ASSERT_TRUE(publisher.UpdateTxt("Plain", "_http._tcp", {"path=/moved/"}));
-    ASSERT_TRUE(RunUntil(
-        context, [&] { return log.ByUrl("http://" + HOST + ":8080/moved/") != nullptr; }, 10));
-
-    // Withdrawn services are removed.
-    publisher.Withdraw("Admin panel", "_http._tcp");
-    ASSERT_TRUE(RunUntil(
-        context, [&] { return log.ByUrl("http://" + HOST + "/admin/") == nullptr; }, 10));
-    EXPECT_NE(std::find(log.events.begin(), log.events.end(), "removed http://" + HOST + "/admin/"),
-              log.events.end());
-
-    // The daemon goes: every record goes with it, and the source says why.
-    avahi.Stop();
-    ASSERT_TRUE(RunUntil(
-        context,
-        [&] {
-            return log.current.empty() && log.statuses.back().state == SourceState::Unavailable;
-        },
-        20));
-    EXPECT_EQ(rows.rows, 0);
-    // And it comes back by itself when the daemon does.
-    std::size_t before = log.statuses.size();
-    avahi.Start();
-    ASSERT_TRUE(RunUntil(
-        context,
-        [&] {
-            return log.statuses.size() > before &&
-                   log.statuses.back().state == SourceState::Running;
-        },
-        20));
+    ASSERT_NO_FATAL_FAILURE(ExpectChangeAndWithdrawal(context, publisher, log));
+    ASSERT_NO_FATAL_FAILURE(ExpectDaemonLossAndReturn(context, avahi, log, rows));
 
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
 }
 
 TEST(DnsSdSourceNamespace, SaysSoWithoutASystemBus) {
-    if (InsidePrivateNamespace()) {
+    if (test::InsidePrivateNamespace()) {
         RunWithoutBus();
         return;
     }
-    NamespaceRun run = RunInPrivateNamespace("DnsSdSourceNamespace.SaysSoWithoutASystemBus");
-    if (run.skipReason)
+    test::NamespaceRun run =
+        test::RunInPrivateNamespace("DnsSdSourceNamespace.SaysSoWithoutASystemBus");
+    if (run.skipReason) {
         GTEST_SKIP() << *run.skipReason;
+    }
     EXPECT_EQ(run.exitStatus, 0) << "the run inside the namespace failed (output above)";
 }
 
 TEST(DnsSdSourceNamespace, FindsServicesOfARealDaemon) {
-    if (InsidePrivateNamespace()) {
+    if (test::InsidePrivateNamespace()) {
         RunInside();
         return;
     }
-    NamespaceRun run = RunInPrivateNamespace("DnsSdSourceNamespace.FindsServicesOfARealDaemon");
-    if (run.skipReason)
+    test::NamespaceRun run =
+        test::RunInPrivateNamespace("DnsSdSourceNamespace.FindsServicesOfARealDaemon");
+    if (run.skipReason) {
         GTEST_SKIP() << *run.skipReason;
+    }
     EXPECT_EQ(run.exitStatus, 0) << "the run inside the namespace failed (output above)";
 }
 
 } // namespace
-} // namespace orvdsc::test
+} // namespace orvdsc

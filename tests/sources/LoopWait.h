@@ -19,8 +19,9 @@ inline bool RunUntil(GMainContext* context, const std::function<bool()>& done, d
         },
         &expired, nullptr);
     g_source_attach(deadline, context);
-    while (!done() && !expired)
+    while (!done() && !expired) {
         g_main_context_iteration(context, TRUE);
+    }
     g_source_destroy(deadline);
     g_source_unref(deadline);
     return done();

@@ -76,8 +76,9 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-    if (!path.empty())
+    if (!path.empty()) {
         std::system(("rm -rf '" + path + "'").c_str());
+    }
 }
 
 std::string TempFolder::Write(const std::string& name, const std::string& content) const {
@@ -141,8 +142,9 @@ void AvahiDaemon::Start() {
 }
 
 void AvahiDaemon::Stop() {
-    if (!daemon)
+    if (!daemon) {
         return;
+    }
     daemon->Signal(SIGTERM);
     daemon->Wait(std::chrono::seconds(10));
     daemon.reset(); // kills and reaps it if it is still there

@@ -38,8 +38,9 @@ TEST(RecordAttributes, TheSourcesFindingsComeFirstAndTxtCannotShadowThem) {
 
     AttrListPtr attributes(RecordAttributes(record));
     std::vector<std::string> pairs;
-    for (AttrNode* node = attributes.get(); node != nullptr; node = node->next)
+    for (AttrNode* node = attributes.get(); node != nullptr; node = node->next) {
         pairs.push_back(std::string(node->name) + "=" + node->value);
+    }
     EXPECT_EQ(pairs, (std::vector<std::string>{"port=631", "scheme=http", "descr=<b>Lab</b>",
                                                "class=urn:schemas-upnp-org:device:Printer:1",
                                                "note=\"><script>x</script>", "path=/ipp"}));

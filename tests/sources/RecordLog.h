@@ -34,24 +34,27 @@ class RecordLog : public ServiceSink {
     // The current record whose URL is `url`, or null.
     const ServiceRecord* ByUrl(const std::string& url) const {
         for (const auto& [key, record] : current) {
-            if (Url(record) == url)
+            if (Url(record) == url) {
                 return &record;
+            }
         }
         return nullptr;
     }
 
     const ServiceRecord* ByDescr(const std::string& descr) const {
         for (const auto& [key, record] : current) {
-            if (record.descr == descr)
+            if (record.descr == descr) {
                 return &record;
+            }
         }
         return nullptr;
     }
 
     bool HasStatus(SourceState state, const std::string& detail) const {
         for (const SourceStatus& status : statuses) {
-            if (status.state == state && status.detail.find(detail) != std::string::npos)
+            if (status.state == state && status.detail.find(detail) != std::string::npos) {
                 return true;
+            }
         }
         return false;
     }

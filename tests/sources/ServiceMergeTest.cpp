@@ -31,9 +31,10 @@ class RowLog : public ServiceRowSink {
     void Log(const char* what, const ServiceRow& row) {
         std::string sources;
         for (auto source : {ServiceSource::Orvp, ServiceSource::DnsSd, ServiceSource::Ssdp}) {
-            if (row.sources & SourceBit(source))
+            if (row.sources & SourceBit(source)) {
                 sources += std::string(sources.empty() ? "" : ",") +
                            std::string(ServiceSourceName(source));
+            }
         }
         events.push_back(std::string(what) + " " + row.url + " " +
                          std::string(ServiceSourceName(row.shown->source)) + " " +
@@ -155,8 +156,9 @@ TEST(ServiceMerge, CapsDropNewPagesButKnownOnesStillChange) {
     ServiceMerge merge(log, limits);
 
     // One address announcing many ports: only three pages.
-    for (uint16_t port = 1; port <= 10; ++port)
+    for (uint16_t port = 1; port <= 10; ++port) {
         merge.OnServiceAdded(Record(ServiceSource::DnsSd, std::to_string(port), "10.0.0.5", port));
+    }
     EXPECT_EQ(merge.RowCount(), 3u);
     EXPECT_EQ(merge.RecordCount(), 3u);
     EXPECT_EQ(merge.Counters().overAddressCap, 7u);
@@ -174,8 +176,9 @@ TEST(ServiceMerge, CapsDropNewPagesButKnownOnesStillChange) {
     EXPECT_EQ(merge.RowCount(), 3u);
 
     // Many names for one page: only two records kept.
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         merge.OnServiceAdded(Record(ServiceSource::Ssdp, "k" + std::to_string(i), "10.0.0.6", 80));
+    }
     EXPECT_EQ(merge.Counters().overRowCap, 3u);
 
     // Many addresses: the total cap.

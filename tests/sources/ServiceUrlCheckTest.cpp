@@ -29,8 +29,9 @@ TEST(ServiceUrlCheck, BuildsTheEnginesFormOfTheUrl) {
         {"http", 8080, "", "http://192.168.1.20:8080/"},
         {"HTTP", 80, "/", "HTTP://192.168.1.20:80/"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(BuildServiceUrl(c.scheme, DEVICE, c.port, c.path), c.url) << c.scheme << c.port;
+    }
 }
 
 TEST(ServiceUrlCheck, PathsAreEncodedOrRefused) {
@@ -178,8 +179,9 @@ TEST(ServiceUrlCheck, ReferencesResolveAgainstTheDescription) {
         {"\n   http://10.0.0.5/  \t\n", "http://10.0.0.5/"},
         {"  /cfg \n", "http://10.0.0.5:49152/cfg"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ResolveUrlReference(base, c.reference, 2048), c.resolved) << c.reference;
+    }
     EXPECT_EQ(ResolveUrlReference("desc.xml", "/", 2048), std::nullopt);
     EXPECT_EQ(ResolveUrlReference("http://10.0.0.5", "index.html", 2048),
               "http://10.0.0.5/index.html");
@@ -226,8 +228,9 @@ TEST(ServiceUrlCheck, BoundedTextKeepsBytesAndWholeCharacters) {
         {"a\xE2\x82\xAC", 3, "a"},
         {"\xFF\xFE", 1, "\xFF"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(BoundedText(c.text, c.max), c.bounded);
+    }
 }
 
 } // namespace

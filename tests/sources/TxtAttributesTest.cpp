@@ -13,8 +13,9 @@ namespace {
 
 std::vector<std::string> Pairs(AttrList list) {
     std::vector<std::string> pairs;
-    for (AttrNode* node = list; node != nullptr; node = node->next)
+    for (AttrNode* node = list; node != nullptr; node = node->next) {
         pairs.push_back(std::string(node->name) + "=" + node->value);
+    }
     return pairs;
 }
 
@@ -39,8 +40,9 @@ TEST(TxtAttributes, BoundsHoldAgainstAFlood) {
     limits.maxAttrValue = 5;
     std::vector<std::string> owned = {"a=12345", "b=123456", "longname9=1",
                                       "c=\xC3\xA9\xC3\xA9\xC3\xA9"};
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         owned.push_back("x" + std::to_string(i) + "=1");
+    }
     std::vector<std::string_view> strings(owned.begin(), owned.end());
     uint64_t cut = 0;
     AttrListPtr list(TxtAttributes(strings, limits, cut));

@@ -39,7 +39,7 @@ class PositionRecorder : public test::ScriptedHandler {
   private:
     int Record(Tag& tag, int answer) {
         uint32_t position = 0;
-        stream.Tell(position);
+        EXPECT_EQ(stream.Tell(position), ST_OK);
         seen.emplace_back(tag.name(), position);
         return answer;
     }
@@ -56,7 +56,7 @@ TEST(BodyTemplate, DecodesRecordByRecordAndEndsAtItsSize) {
     ASSERT_EQ(RunTemplate(run, stream, sink), ST_OK);
 
     uint32_t end = 0;
-    stream.Tell(end);
+    ASSERT_EQ(stream.Tell(end), ST_OK);
     EXPECT_EQ(end, 0x1A2u);
     // Each tag is asked with the stream behind its header (and arguments), as the record
     // offsets of the layout give them.

@@ -201,10 +201,10 @@ TEST(RunTemplate, ArgumentsAreParsedOnDemandWithoutMovingTheStream) {
         TemplateStream& stream = *tag.run().stream;
         uint32_t before = 0;
         uint32_t after = 0;
-        stream.Tell(before);
+        EXPECT_EQ(stream.Tell(before), ST_OK);
         const char* name = tag.Arg("name");
         const char* missing = tag.Arg("other");
-        stream.Tell(after);
+        EXPECT_EQ(stream.Tell(after), ST_OK);
         seen.push_back(name != nullptr ? name : "<null>");
         seen.push_back(missing != nullptr ? missing : "<null>");
         EXPECT_EQ(before, after);

@@ -8,6 +8,8 @@
 #include "text/RecordingSink.h"
 #include "text/Status.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -84,7 +86,7 @@ inline Evaluation Evaluate(const std::string& bytes, const std::vector<TagHandle
     for (std::size_t i = outerFirst.size(); i > 0; --i) {
         PopScope(nodes[i - 1]);
     }
-    stream.Tell(result.endPosition);
+    EXPECT_EQ(stream.Tell(result.endPosition), ST_OK);
     return result;
 }
 

@@ -54,10 +54,10 @@ TEST(FormatTo, QuotesOnlyWhenNeeded) {
         EXPECT_EQ(sink.Text(), c.expected) << "text: " << c.text;
     }
     RecordingSink empty;
-    FormatTo(empty, "%q", "");
+    EXPECT_EQ(FormatTo(empty, "%q", ""), 0);
     EXPECT_EQ(empty.writes, (Writes{"", ""})) << "the empty value, then the empty rest";
     RecordingSink pieces;
-    FormatTo(pieces, "%q", "a\"b");
+    EXPECT_EQ(FormatTo(pieces, "%q", "a\"b"), 0);
     EXPECT_EQ(pieces.writes, (Writes{"\"", "a", "\\\"", "b", "\"", ""}));
 }
 

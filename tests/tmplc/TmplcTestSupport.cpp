@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
-namespace orvdsc::tmplc::test {
+namespace orvdsc::test {
 
 std::string HexBytes(std::string_view hex) {
     std::string bytes;
@@ -53,7 +53,7 @@ std::vector<std::string> TempDir::FileNames() const {
 std::string ReadFile(const std::filesystem::path& path) {
     std::string bytes;
     std::string why;
-    if (!ReadFileBytes(path.string(), bytes, why)) {
+    if (!tmplc::ReadFileBytes(path.string(), bytes, why)) {
         ADD_FAILURE() << path << ": " << why;
     }
     return bytes;
@@ -76,4 +76,4 @@ ToolResult RunTool(const std::vector<std::string>& args, const TempDir& dir) {
     return result;
 }
 
-} // namespace orvdsc::tmplc::test
+} // namespace orvdsc::test

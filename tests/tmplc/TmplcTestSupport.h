@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvdsc::tmplc::test {
+namespace orvdsc::test {
 
 // Bytes written as hex pairs separated by spaces ("01 03 00"), for expected records.
 std::string HexBytes(std::string_view hex);
@@ -54,4 +54,4 @@ std::filesystem::path MakeTempDirectory();
 int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
                const std::string& errPath);
 
-} // namespace orvdsc::tmplc::test
+} // namespace orvdsc::test

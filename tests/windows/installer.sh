@@ -55,11 +55,12 @@ check_install_mode() {
     echo "a per-user installation outside the user's profile"; ok=1
   fi
   local file
-  for file in orvdsc-scan.exe orvdsc-responder.exe orvdsc-tmplc.exe uninstall.exe orvdsc.ico \
+  for file in orvdsc.exe orvdsc-scan.exe orvdsc-responder.exe orvdsc-tmplc.exe uninstall.exe orvdsc.ico \
     docs/README.md docs/tools.md docs/template-syntax.md docs/about.txt; do
     [[ -f $dir/$file ]] || { echo "missing after installing: $file"; ok=1; }
   done
-  for file in "Discovery tools (command prompt).lnk" "Discovery tools manual.lnk" \
+  for file in "Embedded Webserver Discovery.lnk" "Discovery tools (command prompt).lnk" \
+    "Discovery tools manual.lnk" \
     "Uninstall Embedded Webserver Discovery.lnk"; do
     [[ -f $menu/$file ]] || { echo "missing in the Start menu: $file"; ok=1; }
   done

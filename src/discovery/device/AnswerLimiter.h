@@ -32,7 +32,7 @@ class AnswerLimiter {
 
     // Pays one answer of `bytes` to `querier` (from Begin) from every budget, or nothing when
     // one of them does not hold it: then the answer must be withheld.
-    bool Take(QuerierState& querier, uint32_t bytes);
+    [[nodiscard]] bool Take(QuerierState& querier, uint32_t bytes);
 
     std::size_t QuerierCount() const { return queriers.Count(); }
     // Bytes the total budget holds now.

@@ -16,7 +16,7 @@ namespace {
 class AnswerSink final : public ByteSink {
   public:
     explicit AnswerSink(std::string& output) : text(output) {}
-    int Write(uint32_t length, const void* bytes) override {
+    [[nodiscard]] int Write(uint32_t length, const void* bytes) override {
         if (text.size() + length > DeviceRecord::MAX_ANSWER_LENGTH) {
             return ST_NO_ROOM;
         }

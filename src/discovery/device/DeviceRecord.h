@@ -26,7 +26,7 @@ class DeviceRecord {
     // be present once; "_dp_vers=1" is added when the fields carry no "_dp_vers". Returns 0, 8
     // for missing or repeated "port", 9 for malformed text, 4 when the answer would be longer
     // than MAX_ANSWER_LENGTH, 7 when memory ran out.
-    int Define(const char* fields, uint32_t sourceAddress);
+    [[nodiscard]] int Define(const char* fields, uint32_t sourceAddress);
 
     // True when a query with these fields is meant for this device: it names no "class", or
     // one of the device's classes.

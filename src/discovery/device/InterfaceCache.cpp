@@ -26,7 +26,8 @@ bool InterfaceCache::Allows(uint32_t source, uint32_t interfaceIndex, uint64_t n
     const uint64_t age = nowMilliseconds >= lastRefresh ? nowMilliseconds - lastRefresh : 0;
     if (!loaded || age >= REFRESH_MILLISECONDS || !Knows(interfaceIndex)) {
         if (refreshes == 0 || age >= UNKNOWN_REFRESH_MILLISECONDS) {
-            Refresh(nowMilliseconds);
+            // On failure the last list stays, and with none yet nothing counts as on the link.
+            (void)Refresh(nowMilliseconds);
         }
     }
     return IsOnLinkSource(source, interfaceIndex, addresses);

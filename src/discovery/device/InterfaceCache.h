@@ -24,7 +24,7 @@ class InterfaceCache {
 
     // Reads the list now, at `nowMilliseconds` (a monotonic clock). Returns the loader's
     // status; on failure the previous list stays.
-    int Refresh(uint64_t nowMilliseconds);
+    [[nodiscard]] int Refresh(uint64_t nowMilliseconds);
 
     // IsOnLinkSource for `source` received on `interfaceIndex`, after reading the list again
     // when that is due.

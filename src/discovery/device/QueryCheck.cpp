@@ -4,19 +4,20 @@
 #include <utility>
 
 #include "discovery/engine/Datagram.h"
+#include "text/Ascii.h"
 
 namespace orvdsc {
 
 namespace {
 
 // Plain decimal 1 to 65535: a device must not be steered to port 0 or by odd spellings.
-bool ReadPort(const char* text, uint16_t& port) {
+[[nodiscard]] bool ReadPort(const char* text, uint16_t& port) {
     uint32_t value = 0;
     if (*text == '\0' || std::strlen(text) > 5) {
         return false;
     }
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') {
+        if (!ascii::IsDigit(*p)) {
             return false;
         }
         value = value * 10 + static_cast<uint32_t>(*p - '0');

@@ -56,7 +56,7 @@ class Responder {
     // reads the interface addresses. Returns 0, the channel's status, or 5 when the socket
     // cannot tell the receiving interface or the interfaces cannot be listed; on failure
     // nothing stays open.
-    int Open(const ResponderConfig& config);
+    [[nodiscard]] int Open(const ResponderConfig& config);
 
     // Serves queries until Stop. Returns at once when Open did not succeed.
     void Run();
@@ -81,14 +81,15 @@ class Responder {
     uint64_t DatagramsHandled() const { return datagramsHandled.load(); }
     // Wait until at least `count` valid queries, or datagrams, were handled; true when they
     // were.
-    bool WaitForQueries(uint64_t count, unsigned milliseconds);
-    bool WaitForDatagrams(uint64_t count, unsigned milliseconds);
+    [[nodiscard]] bool WaitForQueries(uint64_t count, unsigned milliseconds);
+    [[nodiscard]] bool WaitForDatagrams(uint64_t count, unsigned milliseconds);
 
   private:
     void HandleDatagram(char* buffer, const ReceivedDatagram& datagram);
     void Answer(const QueryInfo& query, uint32_t querier, uint64_t nowMilliseconds);
     UdpChannel& SenderFor(const DeviceRecord& device);
-    bool WaitFor(const std::atomic<uint64_t>& counter, uint64_t count, unsigned milliseconds);
+    [[nodiscard]] bool WaitFor(const std::atomic<uint64_t>& counter, uint64_t count,
+                               unsigned milliseconds);
 
     ResponderConfig settings;
     std::vector<DeviceRecord> devices;

@@ -21,8 +21,9 @@ void ServiceMerge::OnServiceChanged(const ServiceRecord& record) {
 
 void ServiceMerge::OnServiceRemoved(const ServiceRecord& record) {
     auto found = records.find(RecordId(record.source, record.key));
-    if (found == records.end())
+    if (found == records.end()) {
         return;
+    }
     Detach(found->second);
     records.erase(found);
 }
@@ -54,11 +55,13 @@ void ServiceMerge::Upsert(const ServiceRecord& record) {
     if (found != records.end()) {
         Stored& stored = found->second;
         if (stored.url == url) {
-            if (stored.record.SameContent(record))
+            if (stored.record.SameContent(record)) {
                 return;
+            }
             stored.record = record.Clone();
-            if (Winner(*stored.row) == &stored)
+            if (Winner(*stored.row) == &stored) {
                 sink.OnRowChanged(stored.row->row);
+            }
             return;
         }
         // The page moved: the record leaves its row and joins (or makes) another, keeping its
@@ -66,8 +69,9 @@ void ServiceMerge::Upsert(const ServiceRecord& record) {
         Detach(stored);
         stored.record = record.Clone();
         stored.url = std::move(url);
-        if (!Attach(stored))
+        if (!Attach(stored)) {
             records.erase(found);
+        }
         return;
     }
     auto [it, inserted] = records.try_emplace(std::move(id));
@@ -75,8 +79,9 @@ void ServiceMerge::Upsert(const ServiceRecord& record) {
     stored.record = record.Clone();
     stored.url = std::move(url);
     stored.sequence = nextSequence++;
-    if (!Attach(stored))
+    if (!Attach(stored)) {
         records.erase(it);
+    }
 }
 
 bool ServiceMerge::Attach(Stored& stored) {
@@ -93,8 +98,9 @@ bool ServiceMerge::Attach(Stored& stored) {
         stored.row = &row;
         bool visible = !SameShown(before, Winner(row)) || SourcesOf(row) != sourcesBefore;
         Refresh(row);
-        if (visible)
+        if (visible) {
             sink.OnRowChanged(row.row);
+        }
         return true;
     }
     if (rows.size() >= limits.maxRows) {
@@ -104,8 +110,9 @@ bool ServiceMerge::Attach(Stored& stored) {
     std::size_t& perAddress = rowsPerAddress[stored.record.address];
     if (perAddress >= limits.maxRowsPerAddress) {
         ++counters.overAddressCap;
-        if (perAddress == 0)
+        if (perAddress == 0) {
             rowsPerAddress.erase(stored.record.address);
+        }
         return false;
     }
     ++perAddress;
@@ -122,8 +129,9 @@ bool ServiceMerge::Attach(Stored& stored) {
 
 void ServiceMerge::Detach(Stored& stored) {
     Row* row = stored.row;
-    if (row == nullptr)
+    if (row == nullptr) {
         return;
+    }
     stored.row = nullptr;
     Stored* before = Winner(*row);
     unsigned sourcesBefore = SourcesOf(*row);
@@ -133,16 +141,18 @@ void ServiceMerge::Detach(Stored& stored) {
         row->row.sources = sourcesBefore;
         sink.OnRowRemoved(row->row);
         auto perAddress = rowsPerAddress.find(row->address);
-        if (perAddress != rowsPerAddress.end() && --perAddress->second == 0)
+        if (perAddress != rowsPerAddress.end() && --perAddress->second == 0) {
             rowsPerAddress.erase(perAddress);
+        }
         std::string url = row->row.url; // the key must outlive the erase
         rows.erase(url);
         return;
     }
     bool visible = !SameShown(before, Winner(*row)) || SourcesOf(*row) != sourcesBefore;
     Refresh(*row);
-    if (visible)
+    if (visible) {
         sink.OnRowChanged(row->row);
+    }
 }
 
 ServiceMerge::Stored* ServiceMerge::Winner(const Row& row) {
@@ -157,18 +167,21 @@ ServiceMerge::Stored* ServiceMerge::Winner(const Row& row) {
 }
 
 bool ServiceMerge::SameShown(const Stored* before, const Stored* after) {
-    if (before == after)
+    if (before == after) {
         return true;
-    if (before == nullptr || after == nullptr)
+    }
+    if (before == nullptr || after == nullptr) {
         return false;
+    }
     return before->record.source == after->record.source &&
            before->record.SameContent(after->record);
 }
 
 unsigned ServiceMerge::SourcesOf(const Row& row) {
     unsigned sources = 0;
-    for (const Stored* member : row.members)
+    for (const Stored* member : row.members) {
         sources |= SourceBit(member->record.source);
+    }
     return sources;
 }
 

@@ -90,7 +90,7 @@ class ServiceMerge final : public ServiceSink {
     using RecordId = std::pair<ServiceSource, std::string>;
 
     void Upsert(const ServiceRecord& record);
-    bool Attach(Stored& stored);
+    [[nodiscard]] bool Attach(Stored& stored);
     void Detach(Stored& stored);
     static Stored* Winner(const Row& row);
     static unsigned SourcesOf(const Row& row);

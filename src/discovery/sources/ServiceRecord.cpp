@@ -8,11 +8,13 @@ namespace orvdsc {
 bool AppendAttr(AttrListBuilder& builder, const char* name, const char* value) {
     CString nameCopy(DupString(name));
     CString valueCopy(DupString(value));
-    if (!nameCopy || !valueCopy)
+    if (!nameCopy || !valueCopy) {
         return false;
+    }
     auto* node = static_cast<AttrNode*>(MemAlloc(sizeof(AttrNode)));
-    if (node == nullptr)
+    if (node == nullptr) {
         return false;
+    }
     node->name = nameCopy.release();
     node->value = valueCopy.release();
     AttrListAppend(builder, node);

@@ -21,11 +21,11 @@ struct ServiceRecord {
     uint32_t address = 0; // IPv4 address of the device, network byte order
     std::string scheme;   // "http" or "https" from the other protocols
     uint16_t port = 0;
-    std::string path = "/";    // begins with '/'; may carry a query
-    std::string descr;         // instance name (DNS-SD), friendlyName (SSDP), "descr" (ours)
-    std::string deviceClass;   // device type (SSDP), "class" (ours)
-    std::string iconUrl;       // absolute URL of an icon on the same device, or empty
-    AttrListPtr attributes;    // TXT pairs (DNS-SD) or the answer's fields (ours), owned
+    std::string path = "/";  // begins with '/'; may carry a query
+    std::string descr;       // instance name (DNS-SD), friendlyName (SSDP), "descr" (ORVP answers)
+    std::string deviceClass; // device type (SSDP), "class" (ORVP answers)
+    std::string iconUrl;     // absolute URL of an icon on the same device, or empty
+    AttrListPtr attributes;  // TXT pairs (DNS-SD) or the fields of an ORVP answer, owned
     std::string interfaceName; // where the device was heard, when the source knows it
 
     ServiceRecord() = default;
@@ -41,7 +41,7 @@ struct ServiceRecord {
 
 // Appends a new node with copies of `name` and `value` to `builder`; false when memory ran out
 // (nothing is appended then).
-bool AppendAttr(AttrListBuilder& builder, const char* name, const char* value);
+[[nodiscard]] bool AppendAttr(AttrListBuilder& builder, const char* name, const char* value);
 
 // A copy of `list`; NULL for the empty list and when memory ran out.
 AttrList CopyAttrList(AttrList list);

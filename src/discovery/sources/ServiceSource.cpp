@@ -16,8 +16,9 @@ std::string_view ServiceSourceName(ServiceSource source) {
 
 std::optional<ServiceSource> ParseServiceSource(std::string_view name) {
     for (auto source : {ServiceSource::Orvp, ServiceSource::DnsSd, ServiceSource::Ssdp}) {
-        if (ServiceSourceName(source) == name)
+        if (ServiceSourceName(source) == name) {
             return source;
+        }
     }
     return std::nullopt;
 }

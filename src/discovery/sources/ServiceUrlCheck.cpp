@@ -1,5 +1,7 @@
 #include "discovery/sources/ServiceUrlCheck.h"
 
+#include "text/Ascii.h"
+
 #include <cstring>
 
 namespace orvdsc {
@@ -7,40 +9,15 @@ namespace {
 
 constexpr char HEX[] = "0123456789ABCDEF";
 
-bool IsAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsHex(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The length of the scheme at the start of `text` ("http" of "http://..."), or 0 when the text
 // does not start with a scheme followed by ':'.
 std::size_t SchemeLength(std::string_view text) {
-    if (text.empty() || !IsAlpha(text[0]))
+    if (text.empty() || !ascii::IsAlpha(text[0])) {
         return 0;
+    }
     std::size_t i = 1;
-    while (i < text.size() && (IsAlpha(text[i]) || IsDigit(text[i]) || text[i] == '+' ||
-                               text[i] == '-' || text[i] == '.')) {
+    while (i < text.size() && (ascii::IsAlpha(text[i]) || ascii::IsDigit(text[i]) ||
+                               text[i] == '+' || text[i] == '-' || text[i] == '.')) {
         ++i;
     }
     return i < text.size() && text[i] == ':' ? i : 0;
@@ -57,17 +34,20 @@ std::string RemoveDotSegments(std::string_view path) {
     std::size_t i = 0;
     while (i < path.size()) {
         std::size_t end = path.find('/', i + 1);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             end = path.size();
+        }
         std::string_view segment = path.substr(i, end - i); // begins with '/'
         if (segment == "/.") {
-            if (end == path.size())
+            if (end == path.size()) {
                 out += '/';
+            }
         } else if (segment == "/..") {
             std::size_t last = out.rfind('/');
             out.erase(last == std::string::npos ? 0 : last);
-            if (end == path.size())
+            if (end == path.size()) {
                 out += '/';
+            }
         } else {
             out += segment;
         }
@@ -86,24 +66,29 @@ void SplitPathQuery(std::string_view text, std::string_view& path, std::string_v
 
 std::string_view TrimSpace(std::string_view text) {
     auto space = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-    while (!text.empty() && space(text.front()))
+    while (!text.empty() && space(text.front())) {
         text.remove_prefix(1);
-    while (!text.empty() && space(text.back()))
+    }
+    while (!text.empty() && space(text.back())) {
         text.remove_suffix(1);
+    }
     return text;
 }
 
 std::optional<uint16_t> ParsePort(std::string_view digits) {
-    if (digits.empty() || digits.size() > 5)
+    if (digits.empty() || digits.size() > 5) {
         return std::nullopt;
+    }
     uint32_t value = 0;
     for (char c : digits) {
-        if (!IsDigit(c))
+        if (!ascii::IsDigit(c)) {
             return std::nullopt;
+        }
         value = value * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (value == 0 || value > 65535)
+    if (value == 0 || value > 65535) {
         return std::nullopt;
+    }
     return static_cast<uint16_t>(value);
 }
 
@@ -146,25 +131,29 @@ void CountVerdict(SourceCounters& counters, UrlVerdict verdict) {
 }
 
 bool SchemeIsAllowed(const SchemeAllows& allows, std::string_view scheme) {
-    if (allows)
+    if (allows) {
         return allows(scheme);
+    }
     return scheme == "http" || scheme == "https";
 }
 
 UrlVerdict CleanPath(std::string_view raw, const ServiceLimits& limits, std::string& path) {
-    if (raw.size() > limits.maxPath)
+    if (raw.size() > limits.maxPath) {
         return UrlVerdict::TooLong;
+    }
     raw = raw.substr(0, raw.find('#'));
     std::string out;
     out.reserve(raw.size() + 1);
-    if (raw.empty() || raw.front() != '/')
+    if (raw.empty() || raw.front() != '/') {
         out += '/';
+    }
     for (std::size_t i = 0; i < raw.size(); ++i) {
         auto c = static_cast<unsigned char>(raw[i]);
-        if (c < 0x20 || c == 0x7F)
+        if (c < 0x20 || c == 0x7F) {
             return UrlVerdict::BadPath;
-        bool strayPercent =
-            c == '%' && !(i + 2 < raw.size() && IsHex(raw[i + 1]) && IsHex(raw[i + 2]));
+        }
+        bool strayPercent = c == '%' && !(i + 2 < raw.size() && ascii::IsHexDigit(raw[i + 1]) &&
+                                          ascii::IsHexDigit(raw[i + 2]));
         if (MustEncode(c) || strayPercent) {
             out += '%';
             out += HEX[c >> 4];
@@ -173,8 +162,9 @@ UrlVerdict CleanPath(std::string_view raw, const ServiceLimits& limits, std::str
             out += static_cast<char>(c);
         }
     }
-    if (out.size() > limits.maxPath)
+    if (out.size() > limits.maxPath) {
         return UrlVerdict::TooLong;
+    }
     path = std::move(out);
     return UrlVerdict::Ok;
 }
@@ -189,57 +179,67 @@ std::string BuildServiceUrl(std::string_view scheme, uint32_t address, uint16_t 
         url += ':';
         url += std::to_string(port);
     }
-    if (path.empty() || path.front() != '/')
+    if (path.empty() || path.front() != '/') {
         url += '/';
+    }
     url += path;
     return url;
 }
 
 UrlVerdict ParseDeviceUrl(std::string_view url, uint32_t deviceAddress, const SchemeAllows& allows,
                           const ServiceLimits& limits, DeviceUrl& parsed) {
-    if (url.size() > limits.maxUrl)
+    if (url.size() > limits.maxUrl) {
         return UrlVerdict::TooLong;
+    }
     std::size_t schemeLength = SchemeLength(url);
-    if (schemeLength == 0)
+    if (schemeLength == 0) {
         return UrlVerdict::Malformed;
+    }
     std::string_view scheme = url.substr(0, schemeLength);
-    if (!SchemeIsAllowed(allows, scheme))
+    if (!SchemeIsAllowed(allows, scheme)) {
         return UrlVerdict::SchemeNotListed;
+    }
     std::string_view rest = url.substr(schemeLength + 1);
-    if (rest.substr(0, 2) != "//")
+    if (rest.substr(0, 2) != "//") {
         return UrlVerdict::Malformed;
+    }
     rest.remove_prefix(2);
     std::size_t authorityEnd = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, authorityEnd);
     rest = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
-    if (authority.find('@') != std::string_view::npos)
+    if (authority.find('@') != std::string_view::npos) {
         return UrlVerdict::Malformed;
-    if (!authority.empty() && authority.front() == '[')
+    }
+    if (!authority.empty() && authority.front() == '[') {
         return UrlVerdict::ForeignHost;
+    }
     std::size_t colon = authority.rfind(':');
     std::string_view host = authority.substr(0, colon);
     std::optional<uint32_t> hostAddress = ParseDottedQuad(host);
-    if (!hostAddress || *hostAddress != deviceAddress)
+    if (!hostAddress || *hostAddress != deviceAddress) {
         return UrlVerdict::ForeignHost;
+    }
     uint16_t port = 0;
     std::string_view portText =
         colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1);
     if (!portText.empty()) {
         std::optional<uint16_t> given = ParsePort(portText);
-        if (!given)
+        if (!given) {
             return UrlVerdict::BadPort;
+        }
         port = *given;
-    } else if (EqualsIgnoringCase(scheme, "http")) {
+    } else if (ascii::EqualNoCase(scheme, "http")) {
         port = 80;
-    } else if (EqualsIgnoringCase(scheme, "https")) {
+    } else if (ascii::EqualNoCase(scheme, "https")) {
         port = 443;
     } else {
         return UrlVerdict::BadPort;
     }
     std::string path;
     UrlVerdict verdict = CleanPath(rest, limits, path);
-    if (verdict != UrlVerdict::Ok)
+    if (verdict != UrlVerdict::Ok) {
         return verdict;
+    }
     parsed.scheme = std::string(scheme);
     parsed.address = deviceAddress;
     parsed.port = port;
@@ -251,17 +251,21 @@ std::optional<std::string> ResolveUrlReference(std::string_view base, std::strin
                                                std::size_t maxLength) {
     reference = TrimSpace(reference);
     base = TrimSpace(base);
-    if (reference.size() > maxLength)
+    if (reference.size() > maxLength) {
         return std::nullopt;
-    if (SchemeLength(reference) != 0)
+    }
+    if (SchemeLength(reference) != 0) {
         return std::string(reference);
+    }
     std::size_t baseScheme = SchemeLength(base);
-    if (baseScheme == 0 || base.substr(baseScheme + 1, 2) != "//")
+    if (baseScheme == 0 || base.substr(baseScheme + 1, 2) != "//") {
         return std::nullopt;
+    }
     std::size_t authorityStart = baseScheme + 3;
     std::size_t authorityEnd = base.find_first_of("/?#", authorityStart);
-    if (authorityEnd == std::string_view::npos)
+    if (authorityEnd == std::string_view::npos) {
         authorityEnd = base.size();
+    }
     std::string_view origin = base.substr(0, authorityEnd); // "scheme://authority"
     std::string_view basePath;
     std::string_view baseQuery;
@@ -278,8 +282,9 @@ std::optional<std::string> ResolveUrlReference(std::string_view base, std::strin
         std::string_view query = refQuery;
         if (refPath.empty()) {
             path = basePath.empty() ? "/" : std::string(basePath);
-            if (refQuery.empty())
+            if (refQuery.empty()) {
                 query = baseQuery;
+            }
         } else if (refPath.front() == '/') {
             path = RemoveDotSegments(refPath);
         } else {
@@ -290,8 +295,9 @@ std::optional<std::string> ResolveUrlReference(std::string_view base, std::strin
         }
         result = std::string(origin) + path + std::string(query);
     }
-    if (result.size() > maxLength)
+    if (result.size() > maxLength) {
         return std::nullopt;
+    }
     return result;
 }
 
@@ -299,23 +305,26 @@ std::optional<uint32_t> ParseDottedQuad(std::string_view text) {
     uint32_t hostOrder = 0;
     for (int part = 0; part < 4; ++part) {
         if (part > 0) {
-            if (text.empty() || text.front() != '.')
+            if (text.empty() || text.front() != '.') {
                 return std::nullopt;
+            }
             text.remove_prefix(1);
         }
         std::size_t digits = 0;
         uint32_t value = 0;
-        while (digits < text.size() && IsDigit(text[digits]) && digits < 3) {
+        while (digits < text.size() && ascii::IsDigit(text[digits]) && digits < 3) {
             value = value * 10 + static_cast<uint32_t>(text[digits] - '0');
             ++digits;
         }
-        if (digits == 0 || value > 255 || (digits > 1 && text[0] == '0'))
+        if (digits == 0 || value > 255 || (digits > 1 && text[0] == '0')) {
             return std::nullopt;
+        }
         text.remove_prefix(digits);
         hostOrder = (hostOrder << 8) | value;
     }
-    if (!text.empty())
+    if (!text.empty()) {
         return std::nullopt;
+    }
     // Network order is the octets in text order, whatever the machine's own order.
     const unsigned char octets[4] = {
         static_cast<unsigned char>(hostOrder >> 24), static_cast<unsigned char>(hostOrder >> 16),
@@ -336,11 +345,13 @@ std::string DottedQuadText(uint32_t address) {
 
 std::string BoundedText(std::string_view text, std::size_t maxBytes) {
     text = text.substr(0, text.find('\0'));
-    if (text.size() <= maxBytes)
+    if (text.size() <= maxBytes) {
         return std::string(text);
+    }
     std::size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
         --cut;
+    }
     return std::string(text.substr(0, cut));
 }
 

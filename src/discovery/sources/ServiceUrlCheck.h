@@ -41,7 +41,8 @@ bool SchemeIsAllowed(const SchemeAllows& allows, std::string_view scheme);
 // dropped, spaces, quotes, angle brackets, backticks, backslashes, braces, '|', '^', '%' not
 // followed by two hex digits and bytes from 0x80 are percent-encoded. Control characters (below
 // 0x20 and 0x7F) are refused: no device page has them, and they are what injection needs.
-UrlVerdict CleanPath(std::string_view raw, const ServiceLimits& limits, std::string& path);
+[[nodiscard]] UrlVerdict CleanPath(std::string_view raw, const ServiceLimits& limits,
+                                   std::string& path);
 
 // "scheme://A.B.C.D[:port]path". The port is left out for "http" on 80 and "https" on 443, as
 // in the engine's URLs, so that the same page from two sources gives the same text.
@@ -59,8 +60,9 @@ struct DeviceUrl {
 // Parses an absolute URL that a device gave: scheme listed (compared as written), no user
 // information, host the dotted quad of `deviceAddress` exactly, port given or the scheme's
 // default (80 for http, 443 for https), path cleaned. Checks in that order.
-UrlVerdict ParseDeviceUrl(std::string_view url, uint32_t deviceAddress, const SchemeAllows& allows,
-                          const ServiceLimits& limits, DeviceUrl& parsed);
+[[nodiscard]] UrlVerdict ParseDeviceUrl(std::string_view url, uint32_t deviceAddress,
+                                        const SchemeAllows& allows, const ServiceLimits& limits,
+                                        DeviceUrl& parsed);
 
 // Resolves `reference` against the absolute URL `base` as a browser would for the forms that
 // device descriptions use: absolute URLs, "//host/path", "/path", "path" relative to the base's

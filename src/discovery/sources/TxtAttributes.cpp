@@ -4,6 +4,7 @@
 
 #include "discovery/sources/ServiceRecord.h"
 #include "discovery/sources/ServiceUrlCheck.h"
+#include "text/Ascii.h"
 
 namespace orvdsc {
 
@@ -22,8 +23,9 @@ AttrList TxtAttributes(const std::vector<std::string_view>& strings, const Servi
             continue;
         }
         std::string bounded = BoundedText(value, limits.maxAttrValue);
-        if (bounded.size() != value.size())
+        if (bounded.size() != value.size()) {
             ++cut;
+        }
         if (!AppendAttr(builder, std::string(name).c_str(), bounded.c_str())) {
             AttrListFree(builder.head);
             return nullptr;
@@ -35,9 +37,7 @@ AttrList TxtAttributes(const std::vector<std::string_view>& strings, const Servi
 
 const char* TxtPath(AttrList attributes) {
     for (AttrNode* node = attributes; node != nullptr; node = node->next) {
-        const char* name = node->name;
-        if ((name[0] | 0x20) == 'p' && (name[1] | 0x20) == 'a' && (name[2] | 0x20) == 't' &&
-            (name[3] | 0x20) == 'h' && name[4] == '\0') {
+        if (ascii::EqualNoCase(node->name, "path")) {
             return node->value;
         }
     }

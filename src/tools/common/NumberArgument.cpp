@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/Ascii.h"
 #include "text/Unsigned32.h"
 
 namespace orvdsc {
@@ -16,7 +17,7 @@ bool AllDigits(std::string_view text) {
         return false;
     }
     for (char c : text) {
-        if (c < '0' || c > '9') {
+        if (!ascii::IsDigit(c)) {
             return false;
         }
     }

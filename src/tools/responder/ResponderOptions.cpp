@@ -190,7 +190,9 @@ bool ResponderOptions::AddDevices(Responder& responder, std::string& error) cons
         uint32_t port = generatePortBase + static_cast<uint32_t>(i / perPort);
         std::string fields = "port=" + std::to_string(port) + "&descr=Generated%20device%20" +
                              std::to_string(i) + "&class=generated";
-        responder.AddDevice(fields.c_str(), source());
+        // One port, well-formed and short: only running out of memory could refuse these fields,
+        // and then the device is left out.
+        (void)responder.AddDevice(fields.c_str(), source());
     }
     return true;
 }

@@ -18,12 +18,12 @@ class AtomicFile {
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Creates the temporary file beside path. False with the reason in why on failure.
-    bool Open(const std::string& path, std::string& why);
+    [[nodiscard]] bool Open(const std::string& path, std::string& why);
     // Appends bytes to the temporary file.
-    bool Write(std::span<const uint8_t> bytes, std::string& why);
+    [[nodiscard]] bool Write(std::span<const uint8_t> bytes, std::string& why);
     // Closes the temporary file and renames it to the path given to Open, with the permissions
     // of a newly created file (0666 less the umask).
-    bool Commit(std::string& why);
+    [[nodiscard]] bool Commit(std::string& why);
 
   private:
     void Discard();

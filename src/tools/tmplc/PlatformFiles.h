@@ -9,16 +9,18 @@ namespace orvdsc::tmplc {
 // (a text-mode write on Windows would turn each line feed of a compiled template into CR LF).
 
 // Opens `path` for reading; a descriptor, or -1 with errno set.
-int OpenForReading(const std::string& path);
+[[nodiscard]] int OpenForReading(const std::string& path);
 
 // Creates a new file beside `path`, under a name that no file had, open for writing and with
 // the permissions that a newly created file gets there; its name goes to `tempPath`. Returns
 // the descriptor, or -1 with the reason in `why`.
-int CreateFileBeside(const std::string& path, std::string& tempPath, std::string& why);
+[[nodiscard]] int CreateFileBeside(const std::string& path, std::string& tempPath,
+                                   std::string& why);
 
 // Renames `from` to `to` in one step, replacing the file that `to` names if there is one.
 // False with the reason in `why`.
-bool RenameReplacing(const std::string& from, const std::string& to, std::string& why);
+[[nodiscard]] bool RenameReplacing(const std::string& from, const std::string& to,
+                                   std::string& why);
 
 // Removes a file; a failure is ignored (what it cleans up is already unused).
 void RemoveFile(const std::string& path);

@@ -1,6 +1,6 @@
 #include "tools/tmplc/QuotedText.h"
 
-#include "text/StringUtil.h"
+#include "text/Ascii.h"
 #include "tools/tmplc/ByteEscape.h"
 
 namespace orvdsc::tmplc {
@@ -31,8 +31,8 @@ size_t DecodeEscape(std::string_view source, size_t i, std::string& text, Compil
                         " in quoted text; use \\n, \\r, \\t, \\\\, \\\" or \\xHH"};
         return 0;
     }
-    int high = i + 2 < source.size() ? HexDigitValue(source[i + 2]) : -1;
-    int low = i + 3 < source.size() ? HexDigitValue(source[i + 3]) : -1;
+    int high = i + 2 < source.size() ? ascii::HexValue(source[i + 2]) : -1;
+    int low = i + 3 < source.size() ? ascii::HexValue(source[i + 3]) : -1;
     if (high < 0 || low < 0) {
         error = {i, "'\\x' must be followed by two hex digits"};
         return 0;

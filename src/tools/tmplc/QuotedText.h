@@ -13,7 +13,7 @@ namespace orvdsc::tmplc {
 // would end the rendered text early). Quoted text ends on its own line. Returns true with the
 // bytes in text and end set behind the closing quote, or false with error filled; tagStart is
 // where an unterminated text is reported.
-bool DecodeQuotedText(std::string_view source, size_t tagStart, size_t quoteStart,
-                      std::string& text, size_t& end, CompileError& error);
+[[nodiscard]] bool DecodeQuotedText(std::string_view source, size_t tagStart, size_t quoteStart,
+                                    std::string& text, size_t& end, CompileError& error);
 
 } // namespace orvdsc::tmplc

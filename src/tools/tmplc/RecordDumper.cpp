@@ -22,6 +22,17 @@ struct Frame {
 
 constexpr int LEADING_BYTES_MAX = 6;
 
+// A record whose header has been read: where it starts, how many of its first bytes its listing
+// line shows, where its header and the whole record end, and its length and tag as listed.
+struct RecordHeader {
+    size_t start;
+    size_t leading;
+    size_t headerEnd;
+    size_t recordEnd;
+    std::string len;
+    std::string tag;
+};
+
 std::string Hex(size_t value, int width) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "0x%0*zX", width, value);
@@ -54,7 +65,7 @@ class Dumper {
         offsetWidth_ = digits;
     }
 
-    bool Run() {
+    [[nodiscard]] bool Run() {
         stack_.push_back({Role::Top, data_.size(), data_.size()});
         size_t pos = 0;
         for (;;) {
@@ -91,7 +102,7 @@ class Dumper {
   private:
     // Checks that the block just ended where its record says and opens the else-part behind a
     // then-part.
-    bool EndBlock(size_t pos) {
+    [[nodiscard]] bool EndBlock(size_t pos) {
         const Frame frame = stack_.back();
         stack_.pop_back();
         if (frame.role == Role::Top) {
@@ -111,7 +122,7 @@ class Dumper {
         stack_.push_back({Role::Else, recordEnd, recordEnd});
     }
 
-    bool Record(size_t& pos, const Frame& frame) {
+    [[nodiscard]] bool Record(size_t& pos, const Frame& frame) {
         uint8_t op = data_[pos];
         unsigned kind = op & OP_KIND_MASK;
         if (kind < OP_TEXT || kind > OP_IF_ELSE_LONG) {
@@ -164,30 +175,38 @@ class Dumper {
         default:
             break;
         }
-        size_t thenWidth = kind == OP_IF_ELSE ? 2 : 4;
-        Frame record{Role::Record, recordEnd, recordEnd};
+        return IfElse({pos, leading, headerEnd, recordEnd, len, tag}, kind == OP_IF_ELSE ? 2 : 4,
+                      pos);
+    }
+
+    // Reads the then-length (`thenWidth` bytes) behind the header of an if-else record and opens
+    // its then-part, or its else-part when the then-part is empty; `pos` moves to the then-part.
+    [[nodiscard]] bool IfElse(const RecordHeader& header, size_t thenWidth, size_t& pos) {
+        Frame record{Role::Record, header.recordEnd, header.recordEnd};
         uint64_t thenLength = 0;
-        if (!ReadNumber(headerEnd, thenWidth, record, thenLength, "the then-length")) {
+        if (!ReadNumber(header.headerEnd, thenWidth, record, thenLength, "the then-length")) {
             return false;
         }
-        size_t thenStart = headerEnd + thenWidth;
-        if (thenLength > recordEnd - thenStart) {
-            return Fail(headerEnd, "then-length " + std::to_string(thenLength) + " runs past " +
-                                       Limit(record));
+        size_t thenStart = header.headerEnd + thenWidth;
+        if (thenLength > header.recordEnd - thenStart) {
+            return Fail(header.headerEnd, "then-length " + std::to_string(thenLength) +
+                                              " runs past " + Limit(record));
         }
-        Line(pos, leading, "if-else" + len + " T=" + std::to_string(thenLength) + tag);
+        Line(header.start, header.leading,
+             "if-else" + header.len + " T=" + std::to_string(thenLength) + header.tag);
         pos = thenStart;
         if (thenLength == 0) {
-            OpenElse(pos, recordEnd);
+            OpenElse(pos, header.recordEnd);
         } else {
-            stack_.push_back({Role::Then, thenStart + static_cast<size_t>(thenLength), recordEnd});
+            stack_.push_back(
+                {Role::Then, thenStart + static_cast<size_t>(thenLength), header.recordEnd});
         }
         return true;
     }
 
     // Reads the name byte, the name and the argument block that begin at pos; describes them in
     // tag (a leading space, the quoted name, the quoted arguments).
-    bool TagHeader(size_t pos, const Frame& limit, std::string& tag, size_t& end) {
+    [[nodiscard]] bool TagHeader(size_t pos, const Frame& limit, std::string& tag, size_t& end) {
         if (pos >= limit.end) {
             return Fail(pos, "the tag header runs past " + Limit(limit));
         }
@@ -218,8 +237,8 @@ class Dumper {
         return true;
     }
 
-    bool ReadNumber(size_t pos, size_t width, const Frame& limit, uint64_t& value,
-                    const char* what) {
+    [[nodiscard]] bool ReadNumber(size_t pos, size_t width, const Frame& limit, uint64_t& value,
+                                  const char* what) {
         if (pos > limit.end || width > limit.end - pos) {
             return Fail(pos, std::string(what) + " runs past " + Limit(limit));
         }
@@ -252,7 +271,7 @@ class Dumper {
             Hex(offset, offsetWidth_) + "  " + bytes + std::string(2 * depth, ' ') + text + "\n";
     }
 
-    bool Fail(size_t offset, std::string message) {
+    [[nodiscard]] bool Fail(size_t offset, std::string message) {
         error_ = {offset, std::move(message)};
         return false;
     }

@@ -23,6 +23,6 @@ struct DumpError {
 // length says, because a compiled file that disagrees with itself is what this listing is for
 // finding. Returns true with the whole listing in out, or false with the listing up to the
 // problem in out and the problem in error. Never reads outside data, whatever its contents.
-bool DumpTemplate(std::span<const uint8_t> data, std::string& out, DumpError& error);
+[[nodiscard]] bool DumpTemplate(std::span<const uint8_t> data, std::string& out, DumpError& error);
 
 } // namespace orvdsc::tmplc

@@ -16,7 +16,7 @@ constexpr uint64_t TEMPLATE_SIZE_MAX = 0x7FFFFFFF;
 // payload needs more (then OP_LONG_LENGTH and 32 bits); an if with else is OP_IF_ELSE unless its
 // then-part needs a 32-bit length (OP_IF_ELSE_LONG). An empty then-part is written as T = 0 with
 // no end marker. Returns false with error filled when the result would exceed TEMPLATE_SIZE_MAX.
-bool EncodeTemplate(const std::vector<TemplateNode>& nodes, std::vector<uint8_t>& out,
-                    CompileError& error);
+[[nodiscard]] bool EncodeTemplate(const std::vector<TemplateNode>& nodes, std::vector<uint8_t>& out,
+                                  CompileError& error);
 
 } // namespace orvdsc::tmplc

@@ -1,9 +1,9 @@
 #include "tools/tmplc/TagSyntax.h"
 
 #include "template/TemplateFormat.h"
+#include "text/Ascii.h"
 #include "tools/tmplc/ByteEscape.h"
 
-#include <cctype>
 #include <string>
 
 namespace orvdsc::tmplc {
@@ -11,15 +11,10 @@ namespace orvdsc::tmplc {
 namespace {
 
 bool IsNameByte(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '.' ||
-           c == ':';
+    return ascii::IsAlnum(c) || c == '-' || c == '_' || c == '.' || c == ':';
 }
 
-bool IsHexDigit(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-bool CheckPair(std::string_view pair, size_t offset, CompileError& error) {
+[[nodiscard]] bool CheckPair(std::string_view pair, size_t offset, CompileError& error) {
     if (pair.empty()) {
         error = {offset, "empty argument: an '&' at the start or end, or two in a row"};
         return false;
@@ -44,7 +39,8 @@ bool CheckPair(std::string_view pair, size_t offset, CompileError& error) {
         if (pair[i] != '%') {
             continue;
         }
-        if (i + 2 >= pair.size() || !IsHexDigit(pair[i + 1]) || !IsHexDigit(pair[i + 2])) {
+        if (i + 2 >= pair.size() || !ascii::IsHexDigit(pair[i + 1]) ||
+            !ascii::IsHexDigit(pair[i + 2])) {
             error = {offset + i, "'%' in an argument must be followed by two hex digits"};
             return false;
         }

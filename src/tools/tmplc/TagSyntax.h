@@ -14,12 +14,12 @@ constexpr size_t TAG_ARGS_MAX = 65535;
 // "^" (each selects the next outer scope) followed by at least one of A-Z a-z 0-9 "-" "_" "."
 // ":", at most TAG_NAME_MAX bytes in all, prefixes included. Returns false with error filled
 // otherwise.
-bool CheckTagName(std::string_view name, size_t offset, CompileError& error);
+[[nodiscard]] bool CheckTagName(std::string_view name, size_t offset, CompileError& error);
 
 // Checks an argument text (a query string) so that the evaluator's parser takes it as written:
 // pairs joined by "&", each NAME=VALUE with a non-empty NAME, "%" only as "%HH" and never "%00",
 // no control bytes, at most TAG_ARGS_MAX bytes. A text that the parser would reject as a whole
 // would make the tag silently lose all its arguments, so it is an error here.
-bool CheckTagArgs(std::string_view args, size_t offset, CompileError& error);
+[[nodiscard]] bool CheckTagArgs(std::string_view args, size_t offset, CompileError& error);
 
 } // namespace orvdsc::tmplc

@@ -11,6 +11,7 @@ namespace orvdsc::tmplc {
 // Compiles template source text (docs/template-syntax.md) into the compiled record format.
 // Returns true with the bytes in out, or false with the first problem in error and out
 // unchanged.
-bool CompileTemplate(std::string_view source, std::vector<uint8_t>& out, CompileError& error);
+[[nodiscard]] bool CompileTemplate(std::string_view source, std::vector<uint8_t>& out,
+                                   CompileError& error);
 
 } // namespace orvdsc::tmplc

@@ -3,12 +3,14 @@
 #include "tools/tmplc/ByteEscape.h"
 #include "tools/tmplc/QuotedText.h"
 
+#include <string>
 #include <utility>
 
 namespace orvdsc::tmplc {
 
 namespace {
 
+// The blanks that separate the words of a tag.
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -20,13 +22,95 @@ struct Word {
 
 // A NUL byte in the text would end the rendered HTML early for every caller that treats the
 // output as a C string, so it is refused instead of copied.
-bool CheckNoNul(size_t offset, std::string_view text, CompileError& error) {
+[[nodiscard]] bool CheckNoNul(size_t offset, std::string_view text, CompileError& error) {
     size_t nul = text.find('\0');
     if (nul == std::string_view::npos) {
         return true;
     }
     error = {offset + nul, "a NUL byte cannot be part of the text"};
     return false;
+}
+
+// What the first word of a tag allows behind it: how many words in all, which of them is the
+// tag name, and whether the name must be there.
+struct TagShape {
+    size_t maxWords = 2; // a name and its arguments
+    size_t nameIndex = 0;
+    bool nameRequired = true;
+};
+
+// Cuts the content of a tag (from behind "{{" to "}}") into words separated by blanks. A '~'
+// at the end is the trim mark, not part of a word; returns whether it was there.
+bool SplitWords(std::string_view source, size_t contentStart, size_t contentEnd,
+                std::vector<Word>& words) {
+    size_t end = contentEnd;
+    while (end > contentStart && IsBlank(source[end - 1])) {
+        --end;
+    }
+    bool trims = end > contentStart && source[end - 1] == '~';
+    if (trims) {
+        --end;
+        while (end > contentStart && IsBlank(source[end - 1])) {
+            --end;
+        }
+    }
+    for (size_t i = contentStart; i < end;) {
+        if (IsBlank(source[i])) {
+            ++i;
+            continue;
+        }
+        size_t wordStart = i;
+        while (i < end && !IsBlank(source[i])) {
+            ++i;
+        }
+        words.push_back({wordStart, source.substr(wordStart, i - wordStart)});
+    }
+    return trims;
+}
+
+// The kind of token and the shape of the tag that its first word names; fills error and returns
+// false for an unknown block tag or block end.
+[[nodiscard]] bool ReadShape(const Word& first, TemplateToken::Kind& kind, TagShape& shape,
+                             CompileError& error) {
+    std::string_view word = first.text;
+    if (word == "#if" || word == "#loop") {
+        kind = word == "#if" ? TemplateToken::Kind::IfOpen : TemplateToken::Kind::LoopOpen;
+        shape.maxWords = 3;
+        shape.nameIndex = 1;
+    } else if (word == "#else") {
+        kind = TemplateToken::Kind::Else;
+        shape.maxWords = 1;
+        shape.nameRequired = false;
+    } else if (word == "/if" || word == "/loop") {
+        kind = word == "/if" ? TemplateToken::Kind::IfClose : TemplateToken::Kind::LoopClose;
+        shape.maxWords = 2;
+        shape.nameIndex = 1;
+        shape.nameRequired = false;
+    } else if (word[0] == '#') {
+        error = {first.offset, "unknown block tag " + QuoteForMessage(word) +
+                                   "; block tags are #if, #else and #loop"};
+        return false;
+    } else if (word[0] == '/') {
+        error = {first.offset,
+                 "unknown block end " + QuoteForMessage(word) + "; block ends are /if and /loop"};
+        return false;
+    } else {
+        kind = TemplateToken::Kind::Substitution;
+    }
+    return true;
+}
+
+// The message for a word behind the last one that a tag of `kind` takes.
+std::string ExtraWordMessage(std::string_view extra, size_t maxWords, TemplateToken::Kind kind) {
+    std::string message = "unexpected " + QuoteForMessage(extra);
+    if (maxWords == 1) {
+        message += "; '#else' takes no name or arguments";
+    } else if (kind == TemplateToken::Kind::IfClose || kind == TemplateToken::Kind::LoopClose) {
+        message += "; a block end takes at most the tag name it closes";
+    } else {
+        message += "; join arguments with '&' and write a space in a value as '+' or '%20'";
+    }
+    return message;
 }
 
 } // namespace
@@ -116,88 +200,33 @@ bool TemplateLexer::LexQuoted(size_t start, size_t quoteStart, std::vector<Templ
 
 bool TemplateLexer::LexWords(size_t start, size_t contentStart, size_t contentEnd,
                              std::vector<TemplateToken>& tokens, CompileError& error) {
-    size_t end = contentEnd;
-    while (end > contentStart && IsBlank(source_[end - 1])) {
-        --end;
-    }
-    bool trims = end > contentStart && source_[end - 1] == '~';
-    if (trims) {
-        --end;
-        while (end > contentStart && IsBlank(source_[end - 1])) {
-            --end;
-        }
-    }
     std::vector<Word> words;
-    for (size_t i = contentStart; i < end;) {
-        if (IsBlank(source_[i])) {
-            ++i;
-            continue;
-        }
-        size_t wordStart = i;
-        while (i < end && !IsBlank(source_[i])) {
-            ++i;
-        }
-        words.push_back({wordStart, source_.substr(wordStart, i - wordStart)});
-    }
+    bool trims = SplitWords(source_, contentStart, contentEnd, words);
     if (words.empty()) {
         error = {start, "empty tag: '{{' and '}}' with nothing between them"};
         return false;
     }
-
     TemplateToken token;
     token.offset = start;
-    std::string_view first = words[0].text;
-    size_t maxWords = 2; // a name and its arguments
-    size_t nameIndex = 0;
-    bool nameRequired = true;
-    if (first == "#if" || first == "#loop") {
-        token.kind = first == "#if" ? TemplateToken::Kind::IfOpen : TemplateToken::Kind::LoopOpen;
-        maxWords = 3;
-        nameIndex = 1;
-    } else if (first == "#else") {
-        token.kind = TemplateToken::Kind::Else;
-        maxWords = 1;
-        nameRequired = false;
-    } else if (first == "/if" || first == "/loop") {
-        token.kind = first == "/if" ? TemplateToken::Kind::IfClose : TemplateToken::Kind::LoopClose;
-        maxWords = 2;
-        nameIndex = 1;
-        nameRequired = false;
-    } else if (first[0] == '#') {
-        error = {words[0].offset, "unknown block tag " + QuoteForMessage(first) +
-                                      "; block tags are #if, #else and #loop"};
-        return false;
-    } else if (first[0] == '/') {
-        error = {words[0].offset,
-                 "unknown block end " + QuoteForMessage(first) + "; block ends are /if and /loop"};
-        return false;
-    } else {
-        token.kind = TemplateToken::Kind::Substitution;
-    }
-
-    if (words.size() > maxWords) {
-        const Word& extra = words[maxWords];
-        std::string message = "unexpected " + QuoteForMessage(extra.text);
-        if (maxWords == 1) {
-            message += "; '#else' takes no name or arguments";
-        } else if (token.kind == TemplateToken::Kind::IfClose ||
-                   token.kind == TemplateToken::Kind::LoopClose) {
-            message += "; a block end takes at most the tag name it closes";
-        } else {
-            message += "; join arguments with '&' and write a space in a value as '+' or '%20'";
-        }
-        error = {extra.offset, message};
+    TagShape shape;
+    if (!ReadShape(words[0], token.kind, shape, error)) {
         return false;
     }
-    if (nameRequired && words.size() <= nameIndex) {
-        error = {start, QuoteForMessage(first) + " needs a tag name"};
+    if (words.size() > shape.maxWords) {
+        const Word& extra = words[shape.maxWords];
+        error = {extra.offset, ExtraWordMessage(extra.text, shape.maxWords, token.kind)};
         return false;
     }
-    if (maxWords > 1 && words.size() > nameIndex) {
+    size_t nameIndex = shape.nameIndex;
+    if (shape.nameRequired && words.size() <= nameIndex) {
+        error = {start, QuoteForMessage(words[0].text) + " needs a tag name"};
+        return false;
+    }
+    if (shape.maxWords > 1 && words.size() > nameIndex) {
         token.name = std::string(words[nameIndex].text);
         token.nameOffset = words[nameIndex].offset;
     }
-    if (maxWords > nameIndex + 1 && words.size() > nameIndex + 1) {
+    if (shape.maxWords > nameIndex + 1 && words.size() > nameIndex + 1) {
         token.hasArgs = true;
         token.args = std::string(words[nameIndex + 1].text);
         token.argsOffset = words[nameIndex + 1].offset;

@@ -19,15 +19,16 @@ class TemplateLexer {
     // Appends the tokens of the whole source to tokens and returns true, or fills error with the
     // first problem and returns false. Adjacent literal pieces (text, quoted text, text behind a
     // comment) are merged into one Text token; empty text makes no token.
-    bool Tokenize(std::vector<TemplateToken>& tokens, CompileError& error);
+    [[nodiscard]] bool Tokenize(std::vector<TemplateToken>& tokens, CompileError& error);
 
   private:
-    bool LexTag(size_t start, std::vector<TemplateToken>& tokens, CompileError& error);
-    bool LexComment(size_t start, size_t bodyStart, CompileError& error);
-    bool LexQuoted(size_t start, size_t quoteStart, std::vector<TemplateToken>& tokens,
-                   CompileError& error);
-    bool LexWords(size_t start, size_t contentStart, size_t contentEnd,
-                  std::vector<TemplateToken>& tokens, CompileError& error);
+    [[nodiscard]] bool LexTag(size_t start, std::vector<TemplateToken>& tokens,
+                              CompileError& error);
+    [[nodiscard]] bool LexComment(size_t start, size_t bodyStart, CompileError& error);
+    [[nodiscard]] bool LexQuoted(size_t start, size_t quoteStart,
+                                 std::vector<TemplateToken>& tokens, CompileError& error);
+    [[nodiscard]] bool LexWords(size_t start, size_t contentStart, size_t contentEnd,
+                                std::vector<TemplateToken>& tokens, CompileError& error);
     void AppendText(size_t offset, std::string_view text, std::vector<TemplateToken>& tokens);
     // Steps behind "}}" at close and, for a trimming tag, over one LF or CR LF behind it.
     size_t AfterClose(size_t close, bool trims) const;

@@ -23,7 +23,7 @@ const char* OpenerText(TemplateNode::Kind kind) {
     return kind == TemplateNode::Kind::Loop ? "'#loop'" : "'#if'";
 }
 
-bool CheckTag(const TemplateToken& token, CompileError& error) {
+[[nodiscard]] bool CheckTag(const TemplateToken& token, CompileError& error) {
     if (!CheckTagName(token.name, token.nameOffset, error)) {
         return false;
     }
@@ -54,7 +54,7 @@ class Parser {
   public:
     Parser(std::vector<TemplateNode>& root, CompileError& error) : root_(root), error_(error) {}
 
-    bool Take(const TemplateToken& token) {
+    [[nodiscard]] bool Take(const TemplateToken& token) {
         switch (token.kind) {
         case Kind::Text: {
             TemplateNode node;
@@ -81,7 +81,7 @@ class Parser {
         return false;
     }
 
-    bool Finish() {
+    [[nodiscard]] bool Finish() {
         if (stack_.empty()) {
             return true;
         }
@@ -101,7 +101,7 @@ class Parser {
         return open.inElse ? open.node.elsePart : open.node.body;
     }
 
-    bool Open(const TemplateToken& token) {
+    [[nodiscard]] bool Open(const TemplateToken& token) {
         if (!CheckTag(token, error_)) {
             return false;
         }
@@ -118,7 +118,7 @@ class Parser {
         return true;
     }
 
-    bool Else(const TemplateToken& token) {
+    [[nodiscard]] bool Else(const TemplateToken& token) {
         if (stack_.empty()) {
             SetError(error_, token.offset, "'#else' outside an '#if' block");
             return false;
@@ -140,7 +140,7 @@ class Parser {
         return true;
     }
 
-    bool Close(const TemplateToken& token) {
+    [[nodiscard]] bool Close(const TemplateToken& token) {
         bool closesLoop = token.kind == Kind::LoopClose;
         const char* closer = closesLoop ? "'/loop'" : "'/if'";
         if (stack_.empty()) {

@@ -16,7 +16,7 @@ constexpr size_t TEMPLATE_NESTING_MAX = 64;
 // Builds the tree of a template from its tokens: checks every tag name and argument text, pairs
 // each "#if"/"#loop" with its end, places "#else", and fills nodes. Returns false with the first
 // problem in error.
-bool ParseTemplate(const std::vector<TemplateToken>& tokens, std::vector<TemplateNode>& nodes,
-                   CompileError& error);
+[[nodiscard]] bool ParseTemplate(const std::vector<TemplateToken>& tokens,
+                                 std::vector<TemplateNode>& nodes, CompileError& error);
 
 } // namespace orvdsc::tmplc

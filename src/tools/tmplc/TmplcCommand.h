@@ -17,6 +17,7 @@ constexpr int TMPLC_EXIT_FAILED = 2; // bad usage, a bad source, or a file that 
 // Options (-o, --output) may stand anywhere; "--" ends them.
 // Listings, help and version go to out; error messages to err, as "FILE:LINE:COLUMN: error:
 // ..." for a bad source. Returns the process exit status.
-int RunTmplc(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunTmplc(std::span<const std::string_view> args, std::ostream& out,
+                           std::ostream& err);
 
 } // namespace orvdsc::tmplc

@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace orvdsc::tmplc::test {
+namespace orvdsc::test {
 
 std::filesystem::path MakeTempDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tmplc-test-XXXXXX").string();
@@ -47,4 +47,4 @@ int RunProcess(const std::vector<std::string>& args, const std::string& outPath,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-} // namespace orvdsc::tmplc::test
+} // namespace orvdsc::test

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <windows.h>
 
-namespace orvdsc::tmplc::test {
+namespace orvdsc::test {
 
 namespace {
 
@@ -84,4 +84,4 @@ int RunProcess(const std::vector<std::string>& args, const std::string& outPath,
     return known ? static_cast<int>(exitCode) : -1;
 }
 
-} // namespace orvdsc::tmplc::test
+} // namespace orvdsc::test

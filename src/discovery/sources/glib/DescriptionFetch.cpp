@@ -24,8 +24,9 @@ struct DescriptionFetch::State {
         stream.reset();
         Done call = std::move(done);
         done = nullptr;
-        if (call)
+        if (call) {
             call(ok, ok ? std::move(body) : std::string());
+        }
     }
 };
 
@@ -44,8 +45,9 @@ void OnRead(GObject* stream, GAsyncResult* result, gpointer data) {
     GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &error);
     GErrorPtr errorOwner(error);
     if (!state->done) {
-        if (bytes != nullptr)
+        if (bytes != nullptr) {
             g_bytes_unref(bytes);
+        }
         return;
     }
     if (bytes == nullptr) {
@@ -82,8 +84,9 @@ void OnSent(GObject* session, GAsyncResult* result, gpointer data) {
     GObjectPtr<GInputStream> stream(
         soup_session_send_finish(SOUP_SESSION(session), result, &error));
     GErrorPtr errorOwner(error);
-    if (!state->done)
+    if (!state->done) {
         return;
+    }
     if (!stream || !SOUP_STATUS_IS_SUCCESSFUL(soup_message_get_status(state->message.get()))) {
         state->Finish(false);
         return;

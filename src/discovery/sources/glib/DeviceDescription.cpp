@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "discovery/sources/ServiceUrlCheck.h"
+#include "text/Ascii.h"
 
 namespace orvdsc {
 namespace {
@@ -29,29 +30,36 @@ bool IsElement(const xmlNode* node, const char* name) {
 
 const xmlNode* Child(const xmlNode* parent, const char* name) {
     for (const xmlNode* node = parent->children; node != nullptr; node = node->next) {
-        if (IsElement(node, name))
+        if (IsElement(node, name)) {
             return node;
+        }
     }
     return nullptr;
 }
 
+// Trims XML white space (space, tab, carriage return, line feed), which is narrower than the
+// "C" locale's.
 std::string_view Trim(std::string_view text) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && space(text.front()))
+    while (!text.empty() && space(text.front())) {
         text.remove_prefix(1);
-    while (!text.empty() && space(text.back()))
+    }
+    while (!text.empty() && space(text.back())) {
         text.remove_suffix(1);
+    }
     return text;
 }
 
 // The text of the child element `name`, trimmed and bounded; empty when there is none.
 std::string ChildText(const xmlNode* parent, const char* name, std::size_t maxBytes) {
     const xmlNode* child = parent != nullptr ? Child(parent, name) : nullptr;
-    if (child == nullptr)
+    if (child == nullptr) {
         return std::string();
+    }
     std::unique_ptr<xmlChar, XmlFree> content(xmlNodeGetContent(child));
-    if (!content)
+    if (!content) {
         return std::string();
+    }
     return BoundedText(Trim(reinterpret_cast<const char*>(content.get())), maxBytes);
 }
 
@@ -59,19 +67,23 @@ std::string ChildText(const xmlNode* parent, const char* name, std::size_t maxBy
 
 std::optional<DeviceDescription> ParseDeviceDescription(std::string_view document,
                                                         const ServiceLimits& limits) {
-    if (document.size() > limits.maxDescription || document.size() > INT32_MAX)
+    if (document.size() > limits.maxDescription || document.size() > INT32_MAX) {
         return std::nullopt;
+    }
     std::unique_ptr<xmlDoc, DocFree> doc(
         xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc)
+    if (!doc) {
         return std::nullopt;
+    }
     const xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (root == nullptr || !IsElement(root, "root"))
+    if (root == nullptr || !IsElement(root, "root")) {
         return std::nullopt;
+    }
     const xmlNode* device = Child(root, "device");
-    if (device == nullptr)
+    if (device == nullptr) {
         return std::nullopt;
+    }
 
     DeviceDescription description;
     description.urlBase = ChildText(root, "URLBase", limits.maxUrl);
@@ -82,21 +94,23 @@ std::optional<DeviceDescription> ParseDeviceDescription(std::string_view documen
     if (const xmlNode* iconList = Child(device, "iconList")) {
         for (const xmlNode* node = iconList->children;
              node != nullptr && description.icons.size() < MAX_ICONS; node = node->next) {
-            if (!IsElement(node, "icon"))
+            if (!IsElement(node, "icon")) {
                 continue;
+            }
             DeviceDescription::Icon icon;
             icon.mimeType = ChildText(node, "mimetype", limits.maxField);
             icon.url = ChildText(node, "url", limits.maxUrl);
             std::string width = ChildText(node, "width", 8);
             for (char c : width) {
-                if (c < '0' || c > '9') {
+                if (!ascii::IsDigit(c)) {
                     icon.width = 0;
                     break;
                 }
                 icon.width = icon.width * 10 + static_cast<unsigned>(c - '0');
             }
-            if (!icon.url.empty())
+            if (!icon.url.empty()) {
                 description.icons.push_back(std::move(icon));
+            }
         }
     }
     return description;
@@ -105,15 +119,19 @@ std::optional<DeviceDescription> ParseDeviceDescription(std::string_view documen
 const DeviceDescription::Icon* PreferredIcon(const DeviceDescription& description) {
     const DeviceDescription::Icon* anyPng = nullptr;
     for (const auto& icon : description.icons) {
-        if (icon.mimeType != "image/png")
+        if (icon.mimeType != "image/png") {
             continue;
-        if (icon.width > 0 && icon.width <= 128)
+        }
+        if (icon.width > 0 && icon.width <= 128) {
             return &icon;
-        if (anyPng == nullptr)
+        }
+        if (anyPng == nullptr) {
             anyPng = &icon;
+        }
     }
-    if (anyPng != nullptr)
+    if (anyPng != nullptr) {
         return anyPng;
+    }
     return description.icons.empty() ? nullptr : &description.icons.front();
 }
 

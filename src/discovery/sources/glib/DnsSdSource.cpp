@@ -36,8 +36,9 @@ using ResolverPtr = std::unique_ptr<AvahiServiceResolver, ResolverFree>;
 
 std::string InterfaceName(AvahiIfIndex index) {
     char name[IF_NAMESIZE + 1] = {};
-    if (index < 0 || if_indextoname(static_cast<unsigned>(index), name) == nullptr)
+    if (index < 0 || if_indextoname(static_cast<unsigned>(index), name) == nullptr) {
         return std::string();
+    }
     return name;
 }
 
@@ -72,8 +73,9 @@ struct DnsSdSource::Impl {
 
     void Connect() {
         retry.reset();
-        if (!poll)
+        if (!poll) {
             poll.reset(avahi_glib_poll_new(context, G_PRIORITY_DEFAULT));
+        }
         if (!poll) {
             Report(SourceState::Failed, "no memory for the main loop adapter");
             return;
@@ -118,10 +120,12 @@ struct DnsSdSource::Impl {
         case AVAHI_CLIENT_S_RUNNING:
         case AVAHI_CLIENT_S_REGISTERING:
         case AVAHI_CLIENT_S_COLLISION:
-            if (browsers.empty())
+            if (browsers.empty()) {
                 Browse(changed);
-            if (!browsers.empty())
+            }
+            if (!browsers.empty()) {
                 Report(SourceState::Running, "daemon running");
+            }
             break;
         case AVAHI_CLIENT_CONNECTING:
             DropAll();
@@ -133,8 +137,9 @@ struct DnsSdSource::Impl {
             Report(SourceState::Unavailable, std::string("daemon lost: ") + avahi_strerror(error));
             // The client cannot be freed inside its own callback: a new one is made from the
             // main loop, waiting for the daemon again.
-            if (!reconnect)
+            if (!reconnect) {
                 reconnect = AttachTimeout<Impl, &Impl::OnReconnect>(context, 0, this);
+            }
             break;
         }
         }
@@ -167,8 +172,9 @@ struct DnsSdSource::Impl {
         switch (event) {
         case AVAHI_BROWSER_NEW: {
             std::string key = ServiceKey(interface, type, domain, name);
-            if (services.count(key) != 0)
+            if (services.count(key) != 0) {
                 return;
+            }
             ++counters.announced;
             if (services.size() >= options.limits.maxRecords) {
                 ++counters.overCap;
@@ -187,8 +193,9 @@ struct DnsSdSource::Impl {
         }
         case AVAHI_BROWSER_REMOVE: {
             auto found = services.find(ServiceKey(interface, type, domain, name));
-            if (found == services.end())
+            if (found == services.end()) {
                 return;
+            }
             std::optional<ServiceRecord> delivered = std::move(found->second.delivered);
             services.erase(found);
             if (delivered) {
@@ -215,8 +222,9 @@ struct DnsSdSource::Impl {
                           AvahiLookupResultFlags /*flags*/, void* data) {
         auto* self = static_cast<Impl*>(data);
         auto found = self->services.find(ServiceKey(interface, type, domain, name));
-        if (found == self->services.end())
+        if (found == self->services.end()) {
             return;
+        }
         if (event == AVAHI_RESOLVER_FOUND) {
             self->Resolved(found->second, found->first, interface, name, type, address, port, txt);
         } else {
@@ -245,18 +253,20 @@ struct DnsSdSource::Impl {
         // The library hands the TXT strings over last first: turn them back into the service's
         // order, in which the first of two equal keys counts.
         std::vector<std::string_view> strings;
-        for (AvahiStringList* item = txt; item != nullptr; item = avahi_string_list_get_next(item))
+        for (AvahiStringList* item = txt; item != nullptr;
+             item = avahi_string_list_get_next(item)) {
             strings.emplace_back(reinterpret_cast<const char*>(avahi_string_list_get_text(item)),
                                  avahi_string_list_get_size(item));
+        }
         std::reverse(strings.begin(), strings.end());
         record.attributes.reset(TxtAttributes(strings, options.limits, counters.attributesCut));
 
         UrlVerdict verdict = UrlVerdict::Ok;
-        if (!SchemeIsAllowed(options.schemes, record.scheme))
+        if (!SchemeIsAllowed(options.schemes, record.scheme)) {
             verdict = UrlVerdict::SchemeNotListed;
-        else if (port == 0)
+        } else if (port == 0) {
             verdict = UrlVerdict::BadPort;
-        else {
+        } else {
             const char* path = TxtPath(record.attributes.get());
             verdict = CleanPath(path != nullptr ? path : "/", options.limits, record.path);
         }
@@ -282,8 +292,9 @@ struct DnsSdSource::Impl {
 
     // The service stays tracked (its browser may still report it) but shows nothing.
     void Withdraw(Service& service) {
-        if (!service.delivered)
+        if (!service.delivered) {
             return;
+        }
         ServiceRecord gone = std::move(*service.delivered);
         service.delivered.reset();
         ++counters.removed;
@@ -302,8 +313,9 @@ struct DnsSdSource::Impl {
     }
 
     void Report(SourceState state, std::string detail) {
-        if (reported && state == lastState && detail == lastDetail)
+        if (reported && state == lastState && detail == lastDetail) {
             return;
+        }
         reported = true;
         lastState = state;
         lastDetail = detail;

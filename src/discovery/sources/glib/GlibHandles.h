@@ -57,8 +57,9 @@ class SignalConnection {
     SignalConnection& operator=(const SignalConnection&) = delete;
 
     void Disconnect() {
-        if (handler != 0 && object != nullptr)
+        if (handler != 0 && object != nullptr) {
             g_signal_handler_disconnect(object, handler);
+        }
         handler = 0;
     }
 

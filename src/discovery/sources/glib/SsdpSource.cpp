@@ -63,8 +63,9 @@ struct SsdpSource::Impl {
             gupnp_context_manager_create_full(GSSDP_UDA_VERSION_1_0, G_SOCKET_FAMILY_IPV4, 0));
         if (!options.interfaces.empty()) {
             GUPnPContextFilter* filter = gupnp_context_manager_get_context_filter(manager.get());
-            for (const std::string& name : options.interfaces)
+            for (const std::string& name : options.interfaces) {
                 gupnp_context_filter_add_entry(filter, name.c_str());
+            }
             gupnp_context_filter_set_enabled(filter, TRUE);
         }
         contextAvailable = SignalConnection(
@@ -110,8 +111,9 @@ struct SsdpSource::Impl {
 
     void RemoveLink(GUPnPContext* gupnpContext) {
         auto found = links.find(gupnpContext);
-        if (found == links.end())
+        if (found == links.end()) {
             return;
+        }
         Link* link = found->second.get();
         for (auto it = devices.begin(); it != devices.end();) {
             if (it->second.link == link) {
@@ -149,8 +151,9 @@ struct SsdpSource::Impl {
         std::string key = KeyOf(link, usn);
         std::string where = location != nullptr ? location : "";
         auto found = devices.find(key);
-        if (found != devices.end() && found->second.location == where)
+        if (found != devices.end() && found->second.location == where) {
             return;
+        }
         // Only a description on the interface's own subnet is fetched, over plain HTTP from a
         // numeric address: an announcement cannot send the program to another network.
         std::optional<uint32_t> host;
@@ -165,8 +168,9 @@ struct SsdpSource::Impl {
         }
         UrlVerdict verdict = host ? ParseDeviceUrl(where, *host, httpOnly, options.limits, parsed)
                                   : UrlVerdict::ForeignHost;
-        if (verdict == UrlVerdict::Ok && !OnLink(link, *host))
+        if (verdict == UrlVerdict::Ok && !OnLink(link, *host)) {
             verdict = UrlVerdict::ForeignHost;
+        }
         if (verdict != UrlVerdict::Ok) {
             CountVerdict(counters, verdict);
             if (found != devices.end()) {
@@ -195,8 +199,9 @@ struct SsdpSource::Impl {
     }
 
     bool OnLink(const Link& link, uint32_t address) const {
-        if (!link.subnet)
+        if (!link.subnet) {
             return false;
+        }
         GObjectPtr<GInetAddress> inet(g_inet_address_new_from_bytes(
             reinterpret_cast<const guint8*>(&address), G_SOCKET_FAMILY_IPV4));
         return g_inet_address_mask_matches(link.subnet.get(), inet.get()) != FALSE;
@@ -204,13 +209,15 @@ struct SsdpSource::Impl {
 
     void Fetched(const std::string& key, bool ok, const std::string& body) {
         auto found = devices.find(key);
-        if (found == devices.end())
+        if (found == devices.end()) {
             return;
+        }
         Device& device = found->second;
         std::unique_ptr<DescriptionFetch> finished = std::move(device.fetch);
         std::optional<DeviceDescription> description;
-        if (ok)
+        if (ok) {
             description = ParseDeviceDescription(body, options.limits);
+        }
         if (!description) {
             ++counters.lookupFailed;
             Withdraw(device);
@@ -258,8 +265,9 @@ struct SsdpSource::Impl {
 
     void Gone(Link& link, const char* usn) {
         auto found = devices.find(KeyOf(link, usn));
-        if (found == devices.end())
+        if (found == devices.end()) {
             return;
+        }
         Device gone = std::move(found->second);
         devices.erase(found);
         Withdraw(gone);
@@ -279,8 +287,9 @@ struct SsdpSource::Impl {
 
     void Withdraw(Device& device) {
         device.fetch.reset();
-        if (!device.delivered)
+        if (!device.delivered) {
             return;
+        }
         ServiceRecord gone = std::move(*device.delivered);
         device.delivered.reset();
         ++counters.removed;
