@@ -175,31 +175,26 @@ std::vector<std::string> Scan(std::vector<std::string> arguments) {
     return arguments;
 }
 
-void RunInside() {
-    PrivateSystemBus bus;
-    ASSERT_TRUE(bus.Ready()) << "the private system bus did not start";
-    AvahiDaemon avahi;
-    avahi.Start();
-    ChildProcess responder({ToolPath("orvdsc-responder"), "--device", "port=8080&descr=Ours"});
-    std::string ready;
-    ASSERT_TRUE(responder.ReadLine(ready)) << responder.Errors();
-    ASSERT_EQ(ready.rfind("ready ", 0), 0u) << ready;
-    DeviceThread devices;
-    ASSERT_TRUE(devices.WaitReady()) << devices.Problem();
-    const std::string ours = "http://" + HOST + ":8080/";
-    const std::string admin = "http://" + HOST + ":8081/admin/";
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         start = end + 1, end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
 
-    // The settled list: every page once, our own device winning the page it shares with a
-    // DNS-SD service, sorted by port (all on one address).
+const std::string OURS = "http://" + HOST + ":8080/";
+const std::string ADMIN = "http://" + HOST + ":8081/admin/";
+
+// The settled list: every page once, our own device winning the page it shares with a DNS-SD
+// service, sorted by port (all on one address).
+void CheckList(const DeviceThread& devices) {
     ProcessResult list = RunProcess(
         Scan({"--list", "--json", "--interval", "2", "--timeout", "60"}), std::chrono::seconds(90));
     EXPECT_EQ(list.exitStatus, 0) << list.err;
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t end = list.out.find('\n'); end != std::string::npos;
-         start = end + 1, end = list.out.find('\n', start)) {
-        rows.push_back(list.out.substr(start, end - start));
-    }
+    std::vector<std::string> rows = Lines(list.out);
     ASSERT_EQ(rows.size(), 5u) << list.out << list.err;
     EXPECT_EQ(rows.front(), "[");
     EXPECT_EQ(rows.back(), "]");
@@ -212,13 +207,15 @@ void RunInside() {
         EXPECT_LT(lastPort, port) << "not sorted:\n" << list.out;
         lastPort = port;
     }
-    ASSERT_EQ(listed.count(ours), 1u) << list.out;
-    EXPECT_EQ(listed[ours].rfind("orvp ", 0), 0u) << list.out;
-    EXPECT_EQ(listed[admin], "dns-sd d0") << list.out;
+    ASSERT_EQ(listed.count(OURS), 1u) << list.out;
+    EXPECT_EQ(listed[OURS].rfind("orvp ", 0), 0u) << list.out;
+    EXPECT_EQ(listed[ADMIN], "dns-sd d0") << list.out;
     EXPECT_EQ(listed[devices.SsdpPage()], "ssdp d0") << list.out;
     EXPECT_NE(list.out.find("[\"descr\",\"Lab camera\"]"), std::string::npos) << list.out;
+}
 
-    // Events: the same three pages, then the service's removal and the device's byebye.
+// Events: the same three pages, then the service's removal and the device's byebye.
+void CheckEvents(DeviceThread& devices) {
     ChildProcess scan(Scan({"--json", "--interval", "2"}));
     EventReplay replay;
     std::string line;
@@ -231,26 +228,43 @@ void RunInside() {
         return done();
     };
     ASSERT_TRUE(readUntil([&] {
-        return replay.rows.size() == 3 && replay.rows.count(ours) == 1 &&
-               replay.rows[ours].rfind("orvp ", 0) == 0;
+        return replay.rows.size() == 3 && replay.rows.count(OURS) == 1 &&
+               replay.rows[OURS].rfind("orvp ", 0) == 0;
     })) << scan.Output()
         << scan.Errors();
-    EXPECT_EQ(replay.rows[admin], "dns-sd d0");
+    EXPECT_EQ(replay.rows[ADMIN], "dns-sd d0");
     EXPECT_EQ(replay.rows[devices.SsdpPage()], "ssdp d0");
     devices.WithdrawAdmin();
     devices.ByeByeRoot();
     ASSERT_TRUE(readUntil([&] { return replay.rows.size() == 1; })) << scan.Errors();
-    EXPECT_EQ(replay.rows.count(ours), 1u);
+    EXPECT_EQ(replay.rows.count(OURS), 1u);
     scan.Signal(SIGTERM);
     EXPECT_EQ(scan.Wait(), 0) << scan.Errors();
+}
 
-    // DNS-SD alone, narrowed to an interface where nothing was heard: an empty list, status 3.
+// DNS-SD alone, narrowed to an interface where nothing was heard: an empty list, status 3.
+void CheckNarrowedToNothing() {
     ProcessResult none = RunProcess(Scan({"--list", "--json", "--source", "dns-sd", "--interface",
                                           "d1", "--interval", "1", "--timeout", "60"}),
                                     std::chrono::seconds(90));
     EXPECT_EQ(none.exitStatus, 3) << none.err;
     EXPECT_EQ(none.out, "[]\n");
+}
 
+void RunInside() {
+    PrivateSystemBus bus;
+    ASSERT_TRUE(bus.Ready()) << "the private system bus did not start";
+    AvahiDaemon avahi;
+    avahi.Start();
+    ChildProcess responder({ToolPath("orvdsc-responder"), "--device", "port=8080&descr=Ours"});
+    std::string ready;
+    ASSERT_TRUE(responder.ReadLine(ready)) << responder.Errors();
+    ASSERT_EQ(ready.rfind("ready ", 0), 0u) << ready;
+    DeviceThread devices;
+    ASSERT_TRUE(devices.WaitReady()) << devices.Problem();
+    CheckList(devices);
+    CheckEvents(devices);
+    CheckNarrowedToNothing();
     responder.Signal(SIGTERM);
     EXPECT_EQ(responder.Wait(), 0);
 }
@@ -261,8 +275,9 @@ TEST(ScannerNamespace, ListsEveryPageOnceWithTheSourceThatWinsIt) {
         return;
     }
     NamespaceRun run = RunInPrivateNamespace("ScannerNamespace.*");
-    if (run.skipReason)
+    if (run.skipReason) {
         GTEST_SKIP() << *run.skipReason;
+    }
     EXPECT_EQ(run.exitStatus, 0) << "the run inside the namespace failed (output above)";
 }
 

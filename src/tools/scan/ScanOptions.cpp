@@ -114,6 +114,40 @@ bool ReadCount(const char* text, uint32_t least, const char* tooSmall, uint32_t&
     return true;
 }
 
+// The options that choose where and how to search: sources, interfaces, list and verbose.
+bool TakeSearchOption(ScanOptions& options, int id, const char* value, std::string& why) {
+    switch (id) {
+    case SOURCE: {
+        std::optional<ServiceSource> source = ParseServiceSource(value);
+        if (!source) {
+            why = "not a source (orvp, dns-sd, ssdp)";
+            return false;
+        }
+        if (!options.sourcesGiven) {
+            options.sources = 0;
+            options.sourcesGiven = true;
+        }
+        options.sources |= SourceBit(*source);
+        return true;
+    }
+    case INTERFACE:
+        if (*value == '\0') {
+            why = "an interface name is needed";
+            return false;
+        }
+        options.interfaces.emplace_back(value);
+        return true;
+    case LIST:
+        options.list = true;
+        return true;
+    case VERBOSE:
+        options.verbose = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TakeOption(ScanOptions& options, int id, const char* value, std::string& why) {
     switch (id) {
     case QUERY_ADDRESS: {
@@ -153,32 +187,6 @@ bool TakeOption(ScanOptions& options, int id, const char* value, std::string& wh
                          options.maxEndpointsPerAddress, why);
     case TIMEOUT:
         return ReadSeconds(value, options.timeoutSeconds, why);
-    case SOURCE: {
-        std::optional<ServiceSource> source = ParseServiceSource(value);
-        if (!source) {
-            why = "not a source (orvp, dns-sd, ssdp)";
-            return false;
-        }
-        if (!options.sourcesGiven) {
-            options.sources = 0;
-            options.sourcesGiven = true;
-        }
-        options.sources |= SourceBit(*source);
-        return true;
-    }
-    case INTERFACE:
-        if (*value == '\0') {
-            why = "an interface name is needed";
-            return false;
-        }
-        options.interfaces.emplace_back(value);
-        return true;
-    case LIST:
-        options.list = true;
-        return true;
-    case VERBOSE:
-        options.verbose = true;
-        return true;
     case JSON:
         options.json = true;
         return true;
@@ -189,7 +197,7 @@ bool TakeOption(ScanOptions& options, int id, const char* value, std::string& wh
         options.version = true;
         return true;
     default:
-        return false;
+        return TakeSearchOption(options, id, value, why);
     }
 }
 
