@@ -7,11 +7,6 @@
 
 namespace orvdsc {
 
-struct GlibScanLoop::Task {
-    GlibScanLoop* owner;
-    std::function<void()> work;
-};
-
 GlibScanLoop::GlibScanLoop()
     : context(g_main_context_default()), loop(g_main_loop_new(context, FALSE)) {}
 
@@ -19,29 +14,51 @@ GlibScanLoop::~GlibScanLoop() {
     if (clockSource != 0) {
         g_source_remove(clockSource);
     }
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (wake != nullptr) {
+            g_source_destroy(wake);
+            g_source_unref(wake);
+        }
+    }
     g_main_loop_unref(loop);
 }
 
 void GlibScanLoop::Post(std::function<void()> task) {
-    pending.fetch_add(1);
-    // An idle source rather than g_main_context_invoke: that one runs the task on the calling
-    // thread whenever it can take the context, which would put the list on two threads.
-    GSource* idle = g_idle_source_new();
-    g_source_set_priority(idle, G_PRIORITY_DEFAULT);
-    g_source_set_callback(idle, RunTask, new Task{this, std::move(task)}, DropTask);
-    g_source_attach(idle, context);
-    g_source_unref(idle);
+    std::lock_guard<std::mutex> hold(lock);
+    tasks.push_back(std::move(task));
+    if (wake == nullptr) {
+        // An idle source rather than g_main_context_invoke: that one runs the task on the
+        // calling thread whenever it can take the context, which would put the list on two
+        // threads.
+        wake = g_idle_source_new();
+        g_source_set_priority(wake, G_PRIORITY_DEFAULT);
+        g_source_set_callback(wake, RunQueued, this, nullptr);
+        g_source_attach(wake, context);
+    }
 }
 
-gboolean GlibScanLoop::RunTask(gpointer data) {
-    static_cast<Task*>(data)->work();
+gboolean GlibScanLoop::RunQueued(gpointer data) {
+    static_cast<GlibScanLoop*>(data)->RunTasks();
     return G_SOURCE_REMOVE;
 }
 
-void GlibScanLoop::DropTask(gpointer data) {
-    auto* task = static_cast<Task*>(data);
-    task->owner->pending.fetch_sub(1);
-    delete task;
+void GlibScanLoop::RunTasks() {
+    std::deque<std::function<void()>> now;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        now.swap(tasks);
+        if (wake != nullptr) {
+            // Also when called from the source's own dispatch: GLib allows a source to be
+            // destroyed from its callback, and the next Post attaches a new one.
+            g_source_destroy(wake);
+            g_source_unref(wake);
+            wake = nullptr;
+        }
+    }
+    for (std::function<void()>& task : now) {
+        task();
+    }
 }
 
 bool GlibScanLoop::StartClock(uint32_t seconds, std::function<void()> onTick) {
@@ -89,9 +106,7 @@ void GlibScanLoop::Quit() {
 }
 
 void GlibScanLoop::Drain() {
-    while (pending.load() > 0) {
-        g_main_context_iteration(context, TRUE);
-    }
+    RunTasks();
 }
 
 } // namespace orvdsc
