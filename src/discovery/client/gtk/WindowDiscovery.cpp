@@ -1,6 +1,8 @@
 #include "discovery/client/gtk/WindowDiscovery.h"
 
+#include "discovery/client/ContentStore.h"
 #include "discovery/client/SchemeList.h"
+#include "discovery/client/WindowSourcePlan.h"
 
 #if ORVDSC_WINDOW_DNSSD
 #include "discovery/sources/glib/DnsSdSource.h"
@@ -30,20 +32,26 @@ bool WindowDiscovery::StartDiscovery() {
     rows = std::make_unique<ServiceRowView>(
         content, poster, [this](const std::string& url) { return urls.Shows(url); });
     merge = std::make_unique<ServiceMerge>(*rows);
+    [[maybe_unused]] const WindowSourcePlan plan = PlanWindowSources(content.DiscoveryDefaults());
     [[maybe_unused]] auto schemes = [this](std::string_view scheme) {
         return SchemeList(content).Allows(scheme);
     };
 #if ORVDSC_WINDOW_DNSSD
-    DnsSdOptions dnsSdOptions;
-    dnsSdOptions.schemes = schemes;
-    dnsSd = std::make_unique<DnsSdSource>(g_main_context_default(), *merge, dnsSdOptions);
-    dnsSd->Start();
+    if (plan.dnsSd) {
+        DnsSdOptions dnsSdOptions;
+        dnsSdOptions.schemes = schemes;
+        dnsSd = std::make_unique<DnsSdSource>(g_main_context_default(), *merge, dnsSdOptions);
+        dnsSd->Start();
+    }
 #endif
 #if ORVDSC_WINDOW_SSDP
-    SsdpOptions ssdpOptions;
-    ssdpOptions.schemes = schemes;
-    ssdp = std::make_unique<SsdpSource>(g_main_context_default(), *merge, ssdpOptions);
-    ssdp->Start();
+    if (plan.ssdp) {
+        SsdpOptions ssdpOptions;
+        ssdpOptions.schemes = schemes;
+        ssdpOptions.interfaces = plan.ssdpInterfaces;
+        ssdp = std::make_unique<SsdpSource>(g_main_context_default(), *merge, ssdpOptions);
+        ssdp->Start();
+    }
 #endif
     return true;
 }
