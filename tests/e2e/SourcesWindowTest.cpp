@@ -1,0 +1,102 @@
+#include "WindowFixture.h"
+#include "sources/AvahiPublisher.h"
+#include "sources/NamespaceRig.h"
+
+#include <glib.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+// The window over the shipping content with DNS-SD services of a real Avahi daemon, inside the
+// private network and mount namespaces of the sources' rig (a veth link, a private system bus, a
+// daemon of the test's own). The test re-runs itself inside them; nothing leaves them. Skipped
+// where namespaces may not be made or the daemons are not installed.
+namespace orvdsc::e2e {
+namespace {
+
+using test::AvahiDaemon;
+using test::AvahiPublisher;
+using test::InsidePrivateNamespace;
+using test::NamespaceRun;
+using test::PrivateSystemBus;
+using test::RunInPrivateNamespace;
+
+// The rows of the page: every endpoint element's link text, sorted, as JSON.
+constexpr const char* ROW_URLS = R"JS(
+    JSON.stringify(Array.from(document.querySelectorAll(
+        'body > div[id^="ep_"] h2 a, body > div[id^="sv_"] h2 a')).map(a => a.textContent).sort())
+)JS";
+
+class SourcesInWindow : public WindowFixture {
+  protected:
+    void SetUp() override {
+        if (!InsidePrivateNamespace()) {
+            return; // the outer run only starts the inner one
+        }
+        // The bus and the daemon before the window: its discovery starts with the start page.
+        bus = std::make_unique<PrivateSystemBus>();
+        ASSERT_TRUE(bus->Ready()) << "the private system bus did not start";
+        avahi = std::make_unique<AvahiDaemon>();
+        avahi->Start();
+        WindowFixture::SetUp();
+    }
+    void TearDown() override {
+        if (!InsidePrivateNamespace()) {
+            return;
+        }
+        WindowFixture::TearDown();
+        avahi.reset();
+        bus.reset();
+    }
+    std::string Rows() { return Evaluate(View(), ROW_URLS).value_or("?"); }
+    bool WaitForRows(const std::string& expected) {
+        return RunUntil([&] { return Rows() == expected; }, 20000);
+    }
+
+    std::unique_ptr<PrivateSystemBus> bus;
+    std::unique_ptr<AvahiDaemon> avahi;
+};
+
+TEST_F(SourcesInWindow, DnsSdServicesAreRowsOfTheirPagesAndGoWithTheirServices) {
+    if (!InsidePrivateNamespace()) {
+        NamespaceRun run = RunInPrivateNamespace(
+            "SourcesInWindow.DnsSdServicesAreRowsOfTheirPagesAndGoWithTheirServices");
+        if (run.skipReason) {
+            GTEST_SKIP() << *run.skipReason;
+        }
+        EXPECT_EQ(run.exitStatus, 0);
+        return;
+    }
+    WaitForStartPage();
+    AvahiPublisher publisher(g_main_context_default());
+    ASSERT_TRUE(RunUntil([&] { return publisher.Running(); }, 10000));
+    // Two services of one page are one row; a path is part of the URL; hostile names, paths and
+    // TXT values stay text.
+    ASSERT_TRUE(publisher.Publish("Plain", "_http._tcp", 8080, {}));
+    ASSERT_TRUE(publisher.Publish("Twin of plain", "_http._tcp", 8080, {"txtvers=1"}));
+    ASSERT_TRUE(publisher.Publish("Admin panel", "_http._tcp", 80, {"path=/admin/"}));
+    ASSERT_TRUE(publisher.Publish("<img src=x onerror=alert(1)><b id=planted>x</b>", "_http._tcp",
+                                  8081,
+                                  {"path=/a\"><b id=planted2>", "descr=<b id=planted3>",
+                                   "icon_loc=server", "icon_file=x.gif"}));
+    const std::string all = R"(["http://10.77.0.1/admin/","http://10.77.0.1:8080/",)"
+                            R"("http://10.77.0.1:8081/a%22%3E%3Cb%20id=planted2%3E"])";
+    EXPECT_TRUE(WaitForRows(all)) << Rows();
+    EXPECT_EQ(Evaluate(View(), "document.querySelectorAll('img[src=x], [id^=planted]').length"),
+              "0");
+    EXPECT_EQ(Evaluate(View(), "String(document.body.textContent.includes("
+                               "'<img src=x onerror=alert(1)><b id=planted>x</b>'))"),
+              "true");
+
+    // Removal of a service removes its row; the row of two services stays while one is left.
+    publisher.Withdraw("Admin panel", "_http._tcp");
+    publisher.Withdraw("Plain", "_http._tcp");
+    EXPECT_TRUE(WaitForRows(R"(["http://10.77.0.1:8080/",)"
+                            R"("http://10.77.0.1:8081/a%22%3E%3Cb%20id=planted2%3E"])"))
+        << Rows();
+    publisher.Withdraw("Twin of plain", "_http._tcp");
+    EXPECT_TRUE(WaitForRows(R"(["http://10.77.0.1:8081/a%22%3E%3Cb%20id=planted2%3E"])")) << Rows();
+}
+
+} // namespace
+} // namespace orvdsc::e2e
