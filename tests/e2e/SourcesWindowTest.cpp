@@ -27,6 +27,17 @@ constexpr const char* ROW_URLS = R"JS(
         'body > div[id^="ep_"] h2 a, body > div[id^="sv_"] h2 a')).map(a => a.textContent).sort())
 )JS";
 
+// Who shows http://10.77.0.1:8080/: the element id's prefix and the description.
+constexpr const char* OWNER_OF_8080 = R"JS(
+    (() => {
+        const rows = Array.from(document.querySelectorAll(
+            'body > div[id^="ep_"], body > div[id^="sv_"]')).filter(
+                d => d.querySelector('h2 a').textContent === 'http://10.77.0.1:8080/');
+        if (rows.length !== 1) return 'rows: ' + rows.length;
+        return rows[0].id.substring(0, 3) + ':' + rows[0].querySelector('table.epattrs td').textContent;
+    })()
+)JS";
+
 class SourcesInWindow : public WindowFixture {
   protected:
     void SetUp() override {
@@ -91,11 +102,22 @@ TEST_F(SourcesInWindow, DnsSdServicesAreRowsOfTheirPagesAndGoWithTheirServices) 
     // Removal of a service removes its row; the row of two services stays while one is left.
     publisher.Withdraw("Admin panel", "_http._tcp");
     publisher.Withdraw("Plain", "_http._tcp");
-    EXPECT_TRUE(WaitForRows(R"(["http://10.77.0.1:8080/",)"
-                            R"("http://10.77.0.1:8081/a%22%3E%3Cb%20id=planted2%3E"])"))
-        << Rows();
+    const std::string two = R"(["http://10.77.0.1:8080/",)"
+                            R"("http://10.77.0.1:8081/a%22%3E%3Cb%20id=planted2%3E"])";
+    EXPECT_TRUE(WaitForRows(two)) << Rows();
+    EXPECT_EQ(Evaluate(View(), OWNER_OF_8080), "sv_:Twin of plain");
+
+    // Our own protocol's device answers for that page: still one row, and now it is ours.
+    LoopbackDevices ours(DeviceList{{"port=8080&descr=Answer%20of%20ours", test::DEVICE_ADDRESS}},
+                         1176, {"mcast:238.17.40.9"}, 1175);
+    ASSERT_EQ(ours.Start(), 0);
+    EXPECT_EQ(WaitForValue(View(), OWNER_OF_8080, "ep_:Answer of ours", 20000),
+              "ep_:Answer of ours");
+    EXPECT_EQ(Rows(), two);
     publisher.Withdraw("Twin of plain", "_http._tcp");
-    EXPECT_TRUE(WaitForRows(R"(["http://10.77.0.1:8081/a%22%3E%3Cb%20id=planted2%3E"])")) << Rows();
+    publisher.Withdraw("<img src=x onerror=alert(1)><b id=planted>x</b>", "_http._tcp");
+    EXPECT_TRUE(WaitForRows(R"(["http://10.77.0.1:8080/"])")) << Rows();
+    EXPECT_EQ(Evaluate(View(), OWNER_OF_8080), "ep_:Answer of ours");
 }
 
 } // namespace
