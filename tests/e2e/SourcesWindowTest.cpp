@@ -2,10 +2,15 @@
 #include "sources/AvahiPublisher.h"
 #include "sources/NamespaceRig.h"
 
+#include "discovery/sources/glib/GlibHandles.h"
+
 #include <glib.h>
+#include <libgupnp/gupnp.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // The window over the shipping content with DNS-SD services of a real Avahi daemon, inside the
 // private network and mount namespaces of the sources' rig (a veth link, a private system bus, a
@@ -20,6 +25,7 @@ using test::InsidePrivateNamespace;
 using test::NamespaceRun;
 using test::PrivateSystemBus;
 using test::RunInPrivateNamespace;
+using test::TempFolder;
 
 // The rows of the page: every endpoint element's link text, sorted, as JSON.
 constexpr const char* ROW_URLS = R"JS(
@@ -118,6 +124,74 @@ TEST_F(SourcesInWindow, DnsSdServicesAreRowsOfTheirPagesAndGoWithTheirServices) 
     publisher.Withdraw("<img src=x onerror=alert(1)><b id=planted>x</b>", "_http._tcp");
     EXPECT_TRUE(WaitForRows(R"(["http://10.77.0.1:8080/"])")) << Rows();
     EXPECT_EQ(Evaluate(View(), OWNER_OF_8080), "ep_:Answer of ours");
+}
+
+std::string Description(const std::string& udn, const std::string& device) {
+    return "<?xml version=\"1.0\"?>\n"
+           "<root xmlns=\"urn:schemas-upnp-org:device-1-0\">\n"
+           "  <specVersion><major>1</major><minor>0</minor></specVersion>\n"
+           "  <device>\n"
+           "    <deviceType>urn:schemas-upnp-org:device:Basic:1</deviceType>\n"
+           "    <manufacturer>Test</manufacturer><modelName>Test</modelName>\n"
+           "    <UDN>" +
+           udn + "</UDN>\n" + device + "  </device>\n</root>\n";
+}
+
+TEST_F(SourcesInWindow, SsdpDevicesAreRowsOfTheirPresentationPagesUntilByebye) {
+    if (!InsidePrivateNamespace()) {
+        NamespaceRun run = RunInPrivateNamespace(
+            "SourcesInWindow.SsdpDevicesAreRowsOfTheirPresentationPagesUntilByebye");
+        if (run.skipReason) {
+            GTEST_SKIP() << *run.skipReason;
+        }
+        EXPECT_EQ(run.exitStatus, 0);
+        return;
+    }
+    WaitForStartPage();
+    TempFolder folder;
+    const std::string hostileName = "<img src=x onerror=alert(1)><b id=planted>Lab</b>";
+    folder.Write("cam.xml",
+                 Description("uuid:cam-1",
+                             "    <friendlyName>&lt;img src=x onerror=alert(1)&gt;&lt;b "
+                             "id=planted&gt;Lab&lt;/b&gt;</friendlyName>\n"
+                             "    <iconList><icon><mimetype>image/png</mimetype><width>48"
+                             "</width><height>48</height><depth>24</depth><url>/icon.png"
+                             "</url></icon></iconList>\n"
+                             "    <presentationURL>/index.html</presentationURL>\n"));
+    folder.Write("away.xml", Description("uuid:away-1", "    <friendlyName>Away</friendlyName>\n"
+                                                        "    <presentationURL>http://10.77.0.99/"
+                                                        "</presentationURL>\n"));
+    GError* error = nullptr;
+    GObjectPtr<GInetAddress> address(g_inet_address_new_from_string(test::DEVICE_ADDRESS));
+    GObjectPtr<GUPnPContext> device(
+        gupnp_context_new_for_address(address.get(), 0, GSSDP_UDA_VERSION_1_0, &error));
+    ASSERT_TRUE(device) << (error != nullptr ? error->message : "");
+    const std::string base = std::string("http://") + test::DEVICE_ADDRESS + ":" +
+                             std::to_string(gupnp_context_get_port(device.get()));
+    std::vector<GObjectPtr<GUPnPRootDevice>> roots;
+    for (const char* file : {"cam.xml", "away.xml"}) {
+        GUPnPRootDevice* root =
+            gupnp_root_device_new(device.get(), file, folder.Path().c_str(), &error);
+        ASSERT_NE(root, nullptr) << file << ": " << (error != nullptr ? error->message : "");
+        gupnp_root_device_set_available(root, TRUE);
+        roots.emplace_back(root);
+    }
+
+    // The page of the camera, with its name as text and its icon; the page on another host is
+    // not listed.
+    EXPECT_TRUE(WaitForRows("[\"" + base + "/index.html\"]")) << Rows();
+    EXPECT_EQ(Evaluate(View(), "document.querySelectorAll('img[src=x], [id^=planted]').length"),
+              "0");
+    EXPECT_EQ(Evaluate(View(), "String(document.body.textContent.includes('" + hostileName + "'))"),
+              "true");
+    EXPECT_EQ(Evaluate(View(), "document.querySelector('body > div[id^=\"sv_\"] img')"
+                               ".getAttribute('src')"),
+              base + "/icon.png");
+
+    // byebye takes the row away.
+    gupnp_root_device_set_available(roots[0].get(), FALSE);
+    EXPECT_TRUE(WaitForRows("[]")) << Rows();
+    roots.clear();
 }
 
 } // namespace
