@@ -245,6 +245,18 @@ TEST(OrvpUrlRegistry, OnlyTheEnginesDeliveredMessagesCount) {
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_FALSE(changes[0].shown);
     EXPECT_FALSE(registry.Shows("http://10.0.0.1/"));
+    // The engine stopped with an endpoint on the page and one message still on its way: after
+    // Reset neither counts.
+    for (const char* id : {"ep_3", "ep_4"}) {
+        registry.NoteEndpointUrl(id, "http://10.0.0.3/");
+        WindowMessage added = WindowMessage::EndpointAdded(id, "x");
+        ASSERT_TRUE(registry.Post(added));
+    }
+    EXPECT_EQ(registry.Delivered(window.messages[4]).size(), 1u);
+    registry.Reset();
+    EXPECT_FALSE(registry.Shows("http://10.0.0.3/"));
+    EXPECT_TRUE(registry.Delivered(window.messages[5]).empty());
+    EXPECT_FALSE(registry.Shows("http://10.0.0.3/"));
 }
 
 } // namespace

@@ -37,6 +37,16 @@ bool OrvpUrlRegistry::Post(WindowMessage& message) {
     return true;
 }
 
+void OrvpUrlRegistry::Reset() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        pending.clear();
+        inFlight.clear();
+    }
+    onPage.clear();
+    shownUrls.clear();
+}
+
 void OrvpUrlRegistry::Forget(const std::string& elementId, std::vector<Change>& changes) {
     auto found = onPage.find(elementId);
     if (found == onPage.end()) {

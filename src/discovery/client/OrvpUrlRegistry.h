@@ -34,6 +34,10 @@ class OrvpUrlRegistry : public WindowMessagePoster {
     // (a change of scheme can end one URL and start another).
     std::vector<Change> Delivered(const WindowMessage& message);
 
+    // Main loop, after the engine stopped (its endpoints go without messages): forgets every
+    // page and every message still on its way, so that no page of ours is thought shown.
+    void Reset();
+
     // Main loop: whether an endpoint of ours with this URL is on the page.
     bool Shows(const std::string& url) const { return shownUrls.count(url) != 0; }
 

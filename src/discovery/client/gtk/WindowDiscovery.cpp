@@ -58,6 +58,7 @@ bool WindowDiscovery::StartDiscovery() {
 
 void WindowDiscovery::StopDiscovery() {
     engine.StopDiscovery();
+    urls.Reset();
     // Sources first: they deliver into the merge, which renders into the view.
     dnsSd.reset();
     ssdp.reset();
