@@ -15,6 +15,15 @@
 
 namespace orvdsc {
 
+struct WindowDiscovery::Sources {
+#if ORVDSC_WINDOW_DNSSD
+    std::unique_ptr<DnsSdSource> dnsSd;
+#endif
+#if ORVDSC_WINDOW_SSDP
+    std::unique_ptr<SsdpSource> ssdp;
+#endif
+};
+
 WindowDiscovery::WindowDiscovery(const ContentStore& store, WindowMessagePoster& target)
     : content(store), poster(target), urls(target), engine(store, urls) {}
 
@@ -32,6 +41,7 @@ bool WindowDiscovery::StartDiscovery() {
     rows = std::make_unique<ServiceRowView>(
         content, poster, [this](const std::string& url) { return urls.Shows(url); });
     merge = std::make_unique<ServiceMerge>(*rows);
+    sources = std::make_unique<Sources>();
     [[maybe_unused]] const WindowSourcePlan plan = PlanWindowSources(content.DiscoveryDefaults());
     [[maybe_unused]] auto schemes = [this](std::string_view scheme) {
         return SchemeList(content).Allows(scheme);
@@ -40,8 +50,9 @@ bool WindowDiscovery::StartDiscovery() {
     if (plan.dnsSd) {
         DnsSdOptions dnsSdOptions;
         dnsSdOptions.schemes = schemes;
-        dnsSd = std::make_unique<DnsSdSource>(g_main_context_default(), *merge, dnsSdOptions);
-        dnsSd->Start();
+        sources->dnsSd =
+            std::make_unique<DnsSdSource>(g_main_context_default(), *merge, dnsSdOptions);
+        sources->dnsSd->Start();
     }
 #endif
 #if ORVDSC_WINDOW_SSDP
@@ -49,8 +60,8 @@ bool WindowDiscovery::StartDiscovery() {
         SsdpOptions ssdpOptions;
         ssdpOptions.schemes = schemes;
         ssdpOptions.interfaces = plan.ssdpInterfaces;
-        ssdp = std::make_unique<SsdpSource>(g_main_context_default(), *merge, ssdpOptions);
-        ssdp->Start();
+        sources->ssdp = std::make_unique<SsdpSource>(g_main_context_default(), *merge, ssdpOptions);
+        sources->ssdp->Start();
     }
 #endif
     return true;
@@ -60,8 +71,7 @@ void WindowDiscovery::StopDiscovery() {
     engine.StopDiscovery();
     urls.Reset();
     // Sources first: they deliver into the merge, which renders into the view.
-    dnsSd.reset();
-    ssdp.reset();
+    sources.reset();
     merge.reset();
     rows.reset();
 }

@@ -11,8 +11,6 @@
 namespace orvdsc {
 
 class ContentStore;
-class DnsSdSource;
-class SsdpSource;
 
 // The window's discovery: the engine (our own protocol) and, where the build has them, the
 // DNS-SD and SSDP sources on the GTK main loop. The engine posts through `urls`, which learns the
@@ -40,8 +38,9 @@ class WindowDiscovery final : public DiscoveryControl {
     EngineDiscoveryControl engine;
     std::unique_ptr<ServiceRowView> rows;
     std::unique_ptr<ServiceMerge> merge;
-    std::unique_ptr<DnsSdSource> dnsSd;
-    std::unique_ptr<SsdpSource> ssdp;
+    // The sources that the build has; destroyed before the merge they deliver into.
+    struct Sources;
+    std::unique_ptr<Sources> sources;
 };
 
 } // namespace orvdsc
