@@ -51,6 +51,12 @@ class ServiceRowViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
         content.CopyFrom(GetProgramContent());
+        Rebuild();
+    }
+    // A store over the content as it is now, with a view and a merge over that store.
+    void Rebuild() {
+        merge.reset();
+        rows.reset();
         store = std::make_unique<ContentStore>(content.Build());
         rows = std::make_unique<ServiceRowView>(
             *store, window, [this](const std::string& url) { return registry.Shows(url); });
@@ -152,6 +158,9 @@ TEST_F(ServiceRowViewTest, OnePageFromTwoSourcesIsOneRowUntilBothAreGone) {
 
 TEST_F(ServiceRowViewTest, OurOwnProtocolsPageWinsAndTheOtherComesBackWhenItGoes) {
     // The engine's endpoint at http://192.168.1.20:8080/ and a DNS-SD service for the same page.
+    // Only "http" is listed, so that our endpoint can leave the page by changing its scheme.
+    content.SetResource("LIST", "SCHEME", std::string("http\0", 5));
+    Rebuild();
     ServiceRecord dnsSd = MakeRecord(ServiceSource::DnsSd, "d", 8080, "/", "From DNS-SD");
     merge->OnServiceAdded(dnsSd);
     std::vector<Seen> seen = Pump();
@@ -174,8 +183,6 @@ TEST_F(ServiceRowViewTest, OurOwnProtocolsPageWinsAndTheOtherComesBackWhenItGoes
     EXPECT_TRUE(Pump().empty());
 
     // Our endpoint leaves the page (its scheme left the list): the row comes back, renamed.
-    content.SetResource("LIST", "SCHEME", std::string("http\0", 5));
-    store = std::make_unique<ContentStore>(content.Build());
     auto https = Orvp("port=8080&_dp_vers=1&scheme=https", 8080);
     https->OnAdded(); // never shown: the list hides it, nothing posted
     EXPECT_TRUE(Pump().empty());
