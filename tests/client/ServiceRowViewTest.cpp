@@ -70,8 +70,9 @@ class ServiceRowViewTest : public ::testing::Test {
             // Copy: the row view may post while the registry's changes are handled.
             WindowMessage message = window.messages[delivered++];
             seen.push_back({message.Number(), message.ElementId()});
-            for (const auto& change : registry.Delivered(message))
+            for (const auto& change : registry.Delivered(message)) {
                 rows->OnOrvpUrl(change.url);
+            }
         }
         return seen;
     }
