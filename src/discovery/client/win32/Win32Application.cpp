@@ -121,7 +121,7 @@ bool Win32Application::CreateBrowserWindow() {
     if (window == nullptr) {
         return false;
     }
-    if (!browser.Create(window)) {
+    if (!browser.Create(window, *this)) {
         DestroyWindow(window);
         return false;
     }
@@ -149,6 +149,12 @@ bool Win32Application::InitSockets() {
 
 void Win32Application::ShowWindow(int showCommand) {
     ::ShowWindow(mainWindow, showCommand);
+}
+
+void Win32Application::OnRootPageServed() {
+    if (logic) {
+        logic->OnRootPageServed();
+    }
 }
 
 void Win32Application::ShowAbout(const std::string&) {
