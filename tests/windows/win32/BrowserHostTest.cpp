@@ -290,6 +290,25 @@ TEST_F(HostedBrowser, ANavigationToAnOpenLinkIsCancelledBeforeTheProtocol) {
     EXPECT_GT(factory->requests, requests);
 }
 
+// The host info keeps the size the caller stated and leaves the 64-bit layout's pointer fields
+// alone: only the flags and the double-click behaviour are the host's to set.
+TEST_F(HostedBrowser, HostInfoSetsTheFlagsAndKeepsTheCallersLayout) {
+    DOCHOSTUIINFO info{};
+    info.cbSize = sizeof(DOCHOSTUIINFO);
+    wchar_t css[] = L"css";
+    wchar_t options[] = L"options";
+    info.pchHostCss = css;
+    info.pchHostNS = options;
+    IDocHostUIHandler& handler = host;
+    ASSERT_EQ(handler.GetHostInfo(&info), S_OK);
+    EXPECT_EQ(info.cbSize, sizeof(DOCHOSTUIINFO));
+    EXPECT_EQ(info.dwFlags, static_cast<DWORD>(DOCHOSTUIFLAG_NO3DBORDER));
+    EXPECT_EQ(info.dwDoubleClick, static_cast<DWORD>(DOCHOSTUIDBLCLK_DEFAULT));
+    EXPECT_EQ(info.pchHostCss, css);
+    EXPECT_EQ(info.pchHostNS, options);
+    EXPECT_EQ(handler.GetHostInfo(nullptr), E_POINTER);
+}
+
 // Wine has no HTML engine, so the control never has a document: the page operations must fail
 // with an error and hand out nothing, while the ready state still answers.
 TEST_F(HostedBrowser, PageOperationsWithoutADocumentFailAndChangeNothing) {
