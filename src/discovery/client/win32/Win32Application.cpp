@@ -23,7 +23,11 @@ Win32Application* current = nullptr;
 } // namespace
 
 Win32Application::Win32Application(const ProgramContent& programContent, BrowserControl& view)
-    : content(programContent), browser(view), boxes(content, presenter),
+    : Win32Application(programContent, view, systemUrls) {}
+
+Win32Application::Win32Application(const ProgramContent& programContent, BrowserControl& view,
+                                   UrlOpener& opener)
+    : content(programContent), browser(view), boxes(content, presenter), urls(opener),
       discovery(content, poster) {
     current = this;
 }

@@ -28,8 +28,10 @@ namespace orvdsc {
 // returns the quit code, the process's exit code.
 class Win32Application : private StartupSteps, private AboutPresenter, private RootPageListener {
   public:
-    // `content` and `browser` outlive the application.
+    // `content` and `browser` outlive the application. Links open with the system's handler.
     Win32Application(const ProgramContent& content, BrowserControl& browser);
+    // The same with the links of the page opened by `urls`, which outlives the application.
+    Win32Application(const ProgramContent& content, BrowserControl& browser, UrlOpener& urls);
     ~Win32Application() override;
     Win32Application(const Win32Application&) = delete;
     Win32Application& operator=(const Win32Application&) = delete;
@@ -63,7 +65,8 @@ class Win32Application : private StartupSteps, private AboutPresenter, private R
     Win32MessageBoxes presenter;
     MessageBoxes boxes;
     Win32Clock clock;
-    Win32UrlOpener urls;
+    Win32UrlOpener systemUrls;
+    UrlOpener& urls;
     Win32SoundPlayer sound;
     Win32Timers timers;
     Win32QuitPoster quit;
