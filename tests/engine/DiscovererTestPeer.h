@@ -17,7 +17,11 @@ class DiscovererTestPeer {
     explicit DiscovererTestPeer(Discoverer& discoverer) : engine(discoverer) {}
 
     void SendQuery() { engine.SendQuery(); }
-    void HandleAnswer(uint32_t length, uint32_t address) { engine.HandleAnswer(length, address); }
+    // Judges the datagram in the datagram buffer as one from `address` on no known interface.
+    AnswerFate HandleAnswer(uint32_t length, uint32_t address) {
+        return engine.HandleAnswer(engine.datagramBuffer, length, address,
+                                   engine.diagnosis.Unknown());
+    }
     Endpoint* LookupAndHold(uint32_t bucket, uint32_t address, uint32_t port) {
         return engine.LookupAndHold(bucket, address, port);
     }
@@ -36,9 +40,9 @@ class DiscovererTestPeer {
     void SetDatagramBuffer(char* buffer) { engine.datagramBuffer = buffer; }
     // Copies `length` bytes into the datagram buffer, as a receive would, and hands them to
     // HandleAnswer as a datagram from `address`.
-    void Answer(const void* bytes, uint32_t length, uint32_t address) {
+    AnswerFate Answer(const void* bytes, uint32_t length, uint32_t address) {
         std::memcpy(engine.datagramBuffer, bytes, length);
-        engine.HandleAnswer(length, address);
+        return HandleAnswer(length, address);
     }
 
     UdpChannel& Channel() { return engine.channel; }

@@ -20,6 +20,12 @@ constexpr unsigned ERROR_PAUSE_MILLISECONDS = 500;
 
 constexpr int WORKER_PRIORITY_INDEX = 2;
 
+// Early rounds (after an overflow or a new interface) are at least this far from any other
+// round, so that they add at most one query a second; while one is wanted, the worker waits at
+// most EARLY_ROUND_WAIT_SECONDS.
+constexpr uint64_t EARLY_ROUND_SPACING_MS = 1000;
+constexpr uint32_t EARLY_ROUND_WAIT_SECONDS = 1;
+
 // The shortest pacing the worker uses, whatever the configuration says. With an interval of 0
 // every answer would trigger a query (which devices answer again) and some waits would be 0 s:
 // a feedback loop of queries. A configuration can hold 0 from several sources (a setting that
@@ -66,30 +72,46 @@ int Discoverer::StartEngine() {
         return ST_BAD_ARG;
     }
     ResolveAddress(config.queryAddress, queryDestination);
-    // The buffer takes queries of bufferSize bytes and answers one byte shorter plus their NUL.
+    if (SplitEngineOptions(config.socketOptions, options) != ST_OK) {
+        return ST_NO_MEMORY;
+    }
+    // The buffer takes queries of bufferSize bytes; each slot of the batch an answer one byte
+    // shorter plus its NUL.
     datagramBuffer = static_cast<char*>(MemAlloc(config.bufferSize));
-    if (datagramBuffer == nullptr) {
+    if (datagramBuffer == nullptr || !batch.Allocate(DatagramBatch::MAX_COUNT, config.bufferSize)) {
+        ReleaseBuffers();
         return ST_NO_MEMORY;
     }
     boundPort = config.responsePort;
-    if (channel.Open(boundPort, config.socketOptions) != ST_OK) {
+    if (channel.Open(boundPort, options.channelOptions.data()) != ST_OK) {
         // A busy or forbidden port is no failure: the system picks one, and every query names it.
         boundPort = 0;
-        int status = channel.Open(boundPort, config.socketOptions);
+        int status = channel.Open(boundPort, options.channelOptions.data());
         if (status != ST_OK) {
-            MemFree(datagramBuffer);
-            datagramBuffer = nullptr;
+            ReleaseBuffers();
             return status;
         }
     }
+    // Worth having, not needed: without it datagrams are counted on no interface, and drops at
+    // a full buffer go unnoticed.
+    static_cast<void>(channel.ReportArrivalAndOverflow());
+    for (uint32_t wish : options.receiveBufferWishes) {
+        channel.RequestReceiveBuffer(wish);
+    }
+    diagnosis.SetReceiveBuffer(channel.ReceiveBufferSize());
+    interfaces.Start(channel, options, config.interfaces, diagnosis);
+    dropsSeen = 0;
+    earlyRoundWanted = false;
+    lastListingMs = 0;
+    roundsSent = 0;
     running.store(true);
     if (StartThread(WorkerEntry, this, this, this, WORKER_PRIORITY_INDEX)) {
         return ST_OK;
     }
-    channel.Close();
     running.store(false);
-    MemFree(datagramBuffer);
-    datagramBuffer = nullptr;
+    interfaces.Stop();
+    channel.Close();
+    ReleaseBuffers();
     return ST_NO_MEMORY;
 }
 
@@ -102,13 +124,69 @@ void Discoverer::StopEngine() {
     if (exitEvent != nullptr) {
         exitEvent->Wait();
     }
+    interfaces.Stop();
     channel.Close();
+    ReleaseBuffers();
+}
+
+void Discoverer::ReleaseBuffers() {
     MemFree(datagramBuffer);
     datagramBuffer = nullptr;
+    batch.Release();
 }
 
 void Discoverer::WorkerEntry(void* first, void*, void*) {
     static_cast<Discoverer*>(first)->WorkerMain();
+}
+
+Discoverer::Intake Discoverer::NextDatagram(uint32_t timeoutSeconds, uint32_t& slot) {
+    if (!batch.Take(slot)) {
+        const int status = channel.ReceiveBatch(batch, timeoutSeconds, &interfaces.Watch());
+        if (status == ST_NOT_WRITABLE) {
+            return Intake::TIMED_OUT;
+        }
+        if (status == ST_STOPPED) {
+            return Intake::STOPPED;
+        }
+        if (status != ST_OK) {
+            return Intake::FAILED;
+        }
+        if (batch.dropCountKnown && batch.dropCount != dropsSeen) {
+            // The count only grows, and wraps at 2^32.
+            diagnosis.CountOverflow(static_cast<uint32_t>(batch.dropCount - dropsSeen));
+            dropsSeen = batch.dropCount;
+            earlyRoundWanted = true;
+        }
+        if (batch.watchReady || !batch.Take(slot)) {
+            return Intake::INTERFACES;
+        }
+    }
+    return batch.Entry(slot).unusable ? Intake::UNUSABLE : Intake::DATAGRAM;
+}
+
+DiagnosisBoard::Record& Discoverer::ArrivalRecord(uint32_t interfaceIndex) {
+    if (DiagnosisBoard::Record* known = diagnosis.Find(interfaceIndex)) {
+        return *known;
+    }
+    // An interface newer than the latest listing (its notice may still be on the way).
+    const uint64_t now = clock.MonotonicMilliseconds();
+    if (lastListingMs == 0 || now - lastListingMs >= 1000) {
+        lastListingMs = now;
+        RefreshInterfaces();
+        if (DiagnosisBoard::Record* listed = diagnosis.Find(interfaceIndex)) {
+            return *listed;
+        }
+    }
+    return diagnosis.Adopt(interfaceIndex);
+}
+
+bool Discoverer::RefreshInterfaces() {
+    const bool added = interfaces.Refresh(channel, diagnosis);
+    if (added) {
+        // A new interface should not wait for the next round of the pace.
+        earlyRoundWanted = true;
+    }
+    return added;
 }
 
 void Discoverer::WorkerMain() {
@@ -120,27 +198,61 @@ void Discoverer::WorkerMain() {
     }
     SendQuery();
     std::time_t lastQuery = clock.Now();
+    uint64_t lastQueryMs = clock.MonotonicMilliseconds();
+    uint64_t lastEarlyMs = 0;
+    auto queried = [&](bool early) {
+        earlyRoundWanted = false;
+        lastQuery = clock.Now();
+        lastQueryMs = clock.MonotonicMilliseconds();
+        if (early) {
+            lastEarlyMs = lastQueryMs;
+        }
+    };
     while (running.load()) {
-        uint32_t length = config.bufferSize - 1;
         uint32_t timeout = DrawReceiveTimeout(queryInterval);
-        uint32_t address = 0;
-        uint16_t senderPort = 0;
-        int status = channel.Receive(datagramBuffer, length, address, senderPort, timeout);
-        bool dropped = status == ST_SYSTEM && channel.DroppedDatagram();
-        if (status == ST_OK || dropped) {
-            // An unusable datagram counts like an answer that was ignored: no pause, and the
-            // pacing of queries goes on while such datagrams keep arriving.
-            if (status == ST_OK) {
-                HandleAnswer(length, address);
+        // While an early round is wanted the wait is short, so that it goes out within about a
+        // second even when nothing more arrives; the draw is made all the same, so the pace's
+        // sequence stays as it is.
+        const bool shortened = earlyRoundWanted && timeout > EARLY_ROUND_WAIT_SECONDS;
+        if (shortened) {
+            timeout = EARLY_ROUND_WAIT_SECONDS;
+        }
+        uint32_t slot = 0;
+        const Intake intake = NextDatagram(timeout, slot);
+        if (intake == Intake::DATAGRAM || intake == Intake::UNUSABLE ||
+            intake == Intake::INTERFACES) {
+            if (intake == Intake::INTERFACES) {
+                interfaces.Watch().TakeChanges();
+                RefreshInterfaces();
+            } else {
+                const BatchEntry& entry = batch.Entry(slot);
+                DiagnosisBoard::Record& arrival = ArrivalRecord(entry.interfaceIndex);
+                if (intake == Intake::UNUSABLE) {
+                    // Counted like an answer that was ignored: no pause, and the pacing of
+                    // queries goes on while such datagrams keep arriving.
+                    arrival.Count(AnswerFate::EMPTY_OR_OVERLONG);
+                } else if (!arrival.Included()) {
+                    arrival.Count(AnswerFate::OUTSIDE_INTERFACES);
+                } else {
+                    arrival.Count(
+                        HandleAnswer(batch.Bytes(slot), entry.length, entry.source, arrival));
+                }
             }
+            const uint64_t nowMs = clock.MonotonicMilliseconds();
             if (IntervalPassed(clock.Now(), lastQuery, queryInterval)) {
                 SendQuery();
-                lastQuery = clock.Now();
+                queried(false);
+            } else if (earlyRoundWanted && batch.Drained() &&
+                       nowMs - lastQueryMs >= EARLY_ROUND_SPACING_MS &&
+                       (lastEarlyMs == 0 || nowMs - lastEarlyMs >= EARLY_ROUND_SPACING_MS)) {
+                // The burst is drained: ask again now for the devices whose answers were lost.
+                SendQuery(true);
+                queried(true);
             }
-        } else if (status == ST_NOT_WRITABLE) {
-            SendQuery();
-            lastQuery = clock.Now();
-        } else if (status != ST_STOPPED) {
+        } else if (intake == Intake::TIMED_OUT) {
+            SendQuery(shortened);
+            queried(shortened);
+        } else if (intake == Intake::FAILED) {
             SleepMilliseconds(ERROR_PAUSE_MILLISECONDS);
         }
         ExpireSome();
