@@ -14,6 +14,8 @@ namespace orvdsc::test {
 // whose worker does not run. Also opens the engine's bookkeeping of an endpoint.
 class DiscovererTestPeer {
   public:
+    using Intake = Discoverer::Intake;
+
     explicit DiscovererTestPeer(Discoverer& discoverer) : engine(discoverer) {}
 
     void SendQuery() { engine.SendQuery(); }
@@ -44,6 +46,22 @@ class DiscovererTestPeer {
         std::memcpy(engine.datagramBuffer, bytes, length);
         return HandleAnswer(length, address);
     }
+    // The same for a datagram that arrived on the interface `interfaceIndex`, which is taken
+    // into the diagnosis under the name "#<index>" the first time.
+    AnswerFate AnswerOn(const void* bytes, uint32_t length, uint32_t address,
+                        uint32_t interfaceIndex) {
+        std::memcpy(engine.datagramBuffer, bytes, length);
+        DiagnosisBoard::Record* record = engine.diagnosis.Find(interfaceIndex);
+        DiagnosisBoard::Record& arrival =
+            record != nullptr ? *record : engine.diagnosis.Adopt(interfaceIndex);
+        return engine.HandleAnswer(engine.datagramBuffer, length, address, arrival);
+    }
+
+    // The worker's step without its pacing: the next datagram of the batch (fetched from the
+    // channel when all were taken, waiting at most `timeoutSeconds`), judged and counted. Needs
+    // a started engine whose worker is not running, or a channel and batch set up by the test.
+    Intake TakeAndHandle(uint32_t timeoutSeconds) { return engine.TakeAndHandle(timeoutSeconds); }
+    DatagramBatch& Batch() { return engine.batch; }
 
     UdpChannel& Channel() { return engine.channel; }
     const EndpointTable& Table() const { return engine.buckets; }

@@ -31,6 +31,10 @@ class DatagramBatch {
     void Release();
 
     uint32_t Capacity() const { return capacity; }
+    // The most datagrams the next fill may fetch: Capacity(), or fewer when the caller has room
+    // for fewer (1 at the least).
+    uint32_t FillLimit() const { return limit == 0 || limit > capacity ? capacity : limit; }
+    void LimitFill(uint32_t most) { limit = most; }
     uint32_t SlotSize() const { return slotSize; }
     char* Bytes(uint32_t slot) { return storage.get() + static_cast<std::size_t>(slot) * slotSize; }
     BatchEntry& Entry(uint32_t slot) { return entries.get()[slot]; }
@@ -39,9 +43,9 @@ class DatagramBatch {
     void Clear();
     // The slot of the next entry not yet taken; false when every entry was taken.
     bool Take(uint32_t& slot);
-    // True when every entry was taken and the fill found fewer datagrams than it had room for:
+    // True when every entry was taken and the fill found fewer datagrams than it could fetch:
     // the socket's queue was empty at that moment.
-    bool Drained() const { return taken == filled && filled < capacity; }
+    bool Drained() const { return taken == filled && filled < FillLimit(); }
 
     // Set by the fill:
     uint32_t filled = 0;         // entries fetched
@@ -54,6 +58,7 @@ class DatagramBatch {
     MemPtr<BatchEntry> entries;
     uint32_t capacity = 0;
     uint32_t slotSize = 0;
+    uint32_t limit = 0;
     uint32_t taken = 0;
 };
 

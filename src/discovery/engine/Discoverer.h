@@ -8,6 +8,7 @@
 
 #include "discovery/engine/AnswerCache.h"
 #include "discovery/engine/DatagramBatch.h"
+#include "discovery/engine/DatagramRing.h"
 #include "discovery/engine/DiagnosisBoard.h"
 #include "discovery/engine/DiscoveryConfig.h"
 #include "discovery/engine/DiscoveryCounters.h"
@@ -113,10 +114,19 @@ class Discoverer {
 
     // What the worker's next step got.
     enum class Intake { DATAGRAM, UNUSABLE, INTERFACES, STOPPED, TIMED_OUT, FAILED };
-    // The next datagram of the batch, or, when every one was taken, a new fill of the batch,
-    // waiting at most `timeoutSeconds`. `slot` names the datagram's slot for DATAGRAM and
-    // UNUSABLE.
-    Intake NextDatagram(uint32_t timeoutSeconds, uint32_t& slot);
+    // Fetches what the socket holds into the ring, as much as the ring takes, waiting at most
+    // `timeoutSeconds` for the first datagram (at most a second while an early round is
+    // wanted); counts new drops at a full buffer. Returns the status of ReceiveBatch.
+    int Fill(uint32_t timeoutSeconds);
+    // Takes in the system's count of drops at the full buffer (see UdpChannel::DropCount).
+    void NoteDrops(uint32_t dropCount);
+    // The oldest datagram of the ring (its header and bytes, which stay until ring.Pop()): with
+    // a backlog the socket is read first, without waiting; with an empty ring the socket is
+    // waited on for at most `timeoutSeconds`.
+    Intake NextDatagram(uint32_t timeoutSeconds, BatchEntry*& entry, char*& bytes);
+    // One step of the worker without the pacing: the next datagram judged and counted on its
+    // arrival interface, or an interface notice taken in (the interfaces listed again).
+    Intake TakeAndHandle(uint32_t timeoutSeconds);
     // The diagnosis record of the interface a datagram arrived on; an index that no listing
     // had makes the interfaces be listed again (at most once a second).
     DiagnosisBoard::Record& ArrivalRecord(uint32_t interfaceIndex);
@@ -167,6 +177,7 @@ class Discoverer {
     std::atomic<bool> running{false};      // set before the worker starts, cleared by the stop
     char* datagramBuffer = nullptr;        // bufferSize bytes while the engine runs (MemAlloc)
     DatagramBatch batch;                   // MAX_COUNT datagrams of bufferSize while it runs
+    DatagramRing ring;                     // datagrams fetched and not yet handled
     std::unique_ptr<ExitSignal> exitEvent; // set by the worker as its very last action
     mutable std::mutex tableLock; // guards buckets, sweep, endpointCounts, answerCache and the
                                   // endpoints' engine state
@@ -174,17 +185,21 @@ class Discoverer {
     uint32_t queryDestination = 0; // network byte order
     uint16_t boundPort = 0;
     EndpointTable buckets;
-    ExpirySweep sweep;             // where the expiry passes stand
-    EndpointCounts endpointCounts; // endpoints in the table, in all and per address
-    AnswerCache answerCache;       // repeated answers of endpoints in the table
-    DiscoveryCounters counters;    // refusals; readable from any thread
-    DiagnosisBoard diagnosis;      // counts per interface; readable from any thread
-    EngineOptions options;         // the configuration's socket options, split at the start
-    QueryInterfaces interfaces;    // the host's interfaces and those queries go out of
-    uint32_t dropsSeen = 0;        // the system's count of dropped datagrams, as last seen
-    bool earlyRoundWanted = false; // an overflow or a new interface asks for an early round
-    uint64_t lastListingMs = 0;    // when an unknown arrival interface made the last listing
-    uint64_t roundsSent = 0;       // query rounds of this start
+    ExpirySweep sweep;                 // where the expiry passes stand
+    EndpointCounts endpointCounts;     // endpoints in the table, in all and per address
+    AnswerCache answerCache;           // repeated answers of endpoints in the table
+    DiscoveryCounters counters;        // refusals; readable from any thread
+    DiagnosisBoard diagnosis;          // counts per interface; readable from any thread
+    EngineOptions options;             // the configuration's socket options, split at the start
+    QueryInterfaces interfaces;        // the host's interfaces and those queries go out of
+    uint32_t dropsSeen = 0;            // the system's count of dropped datagrams, as last seen
+    bool receivedSinceReading = false; // datagrams came since the drop count was read
+    bool waitShortened = false;        // the latest fill waited less, for an early round
+    bool pulling = false;              // a backlog: the socket is read before each datagram
+    uint32_t sinceLook = 0;            // datagrams taken from the ring since the socket was read
+    bool earlyRoundWanted = false;     // an overflow or a new interface asks for an early round
+    uint64_t lastListingMs = 0;        // when an unknown arrival interface made the last listing
+    uint64_t roundsSent = 0;           // query rounds of this start
     const DiscoveryConfig& config;
     const EngineClock& clock;
 };

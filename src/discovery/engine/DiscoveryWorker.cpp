@@ -26,6 +26,15 @@ constexpr int WORKER_PRIORITY_INDEX = 2;
 constexpr uint64_t EARLY_ROUND_SPACING_MS = 1000;
 constexpr uint32_t EARLY_ROUND_WAIT_SECONDS = 1;
 
+// The datagrams fetched and not yet handled: about ten thousand answers of a typical size, or a
+// thousand and a half of the longest. Touched only as far as a burst fills it.
+constexpr std::size_t RING_BYTES = 2 * 1024 * 1024;
+
+// While the ring is being worked off without a backlog, the socket is looked at before every
+// LOOK_EVERY-th datagram: often enough that even new devices, the costliest, cannot let a burst
+// fill the socket's buffer in between, and seldom enough to cost little.
+constexpr uint32_t LOOK_EVERY = 8;
+
 // The shortest pacing the worker uses, whatever the configuration says. With an interval of 0
 // every answer would trigger a query (which devices answer again) and some waits would be 0 s:
 // a feedback loop of queries. A configuration can hold 0 from several sources (a setting that
@@ -78,7 +87,8 @@ int Discoverer::StartEngine() {
     // The buffer takes queries of bufferSize bytes; each slot of the batch an answer one byte
     // shorter plus its NUL.
     datagramBuffer = static_cast<char*>(MemAlloc(config.bufferSize));
-    if (datagramBuffer == nullptr || !batch.Allocate(DatagramBatch::MAX_COUNT, config.bufferSize)) {
+    if (datagramBuffer == nullptr || !batch.Allocate(DatagramBatch::MAX_COUNT, config.bufferSize) ||
+        !ring.Allocate(std::max<std::size_t>(RING_BYTES, 4 * std::size_t{config.bufferSize}))) {
         ReleaseBuffers();
         return ST_NO_MEMORY;
     }
@@ -101,6 +111,10 @@ int Discoverer::StartEngine() {
     diagnosis.SetReceiveBuffer(channel.ReceiveBufferSize());
     interfaces.Start(channel, options, config.interfaces, diagnosis);
     dropsSeen = 0;
+    receivedSinceReading = false;
+    waitShortened = false;
+    pulling = false;
+    sinceLook = 0;
     earlyRoundWanted = false;
     lastListingMs = 0;
     roundsSent = 0;
@@ -133,15 +147,76 @@ void Discoverer::ReleaseBuffers() {
     MemFree(datagramBuffer);
     datagramBuffer = nullptr;
     batch.Release();
+    ring.Release();
 }
 
 void Discoverer::WorkerEntry(void* first, void*, void*) {
     static_cast<Discoverer*>(first)->WorkerMain();
 }
 
-Discoverer::Intake Discoverer::NextDatagram(uint32_t timeoutSeconds, uint32_t& slot) {
-    if (!batch.Take(slot)) {
-        const int status = channel.ReceiveBatch(batch, timeoutSeconds, &interfaces.Watch());
+void Discoverer::NoteDrops(uint32_t dropCount) {
+    // The count only grows (and wraps at 2^32); a datagram queued before an earlier reading may
+    // still carry a lower one, which tells nothing new.
+    const auto newDrops = static_cast<int32_t>(dropCount - dropsSeen);
+    if (newDrops > 0) {
+        diagnosis.CountOverflow(static_cast<uint32_t>(newDrops));
+        dropsSeen = dropCount;
+        earlyRoundWanted = true;
+    }
+}
+
+int Discoverer::Fill(uint32_t timeoutSeconds) {
+    waitShortened = false;
+    if (timeoutSeconds > 0) {
+        // About to wait: the notes tell the drop count only with datagrams that arrived after a
+        // drop, so drops at the very end of a burst are read from the socket itself, once after
+        // each run of datagrams. A silent network costs no call.
+        uint32_t dropCount = 0;
+        if (receivedSinceReading && channel.DropCount(dropCount)) {
+            NoteDrops(dropCount);
+        }
+        receivedSinceReading = false;
+        // While an early round is wanted the wait is short, so that it goes out within about a
+        // second even when nothing more arrives.
+        if (earlyRoundWanted && timeoutSeconds > EARLY_ROUND_WAIT_SECONDS) {
+            timeoutSeconds = EARLY_ROUND_WAIT_SECONDS;
+            waitShortened = true;
+        }
+    }
+    // Never more than the ring takes: a datagram fetched must not be lost.
+    batch.LimitFill(ring.RoomFor(config.bufferSize - 1));
+    const int status = channel.ReceiveBatch(batch, timeoutSeconds, &interfaces.Watch());
+    if (status != ST_OK) {
+        pulling = false;
+        return status;
+    }
+    if (batch.dropCountKnown) {
+        NoteDrops(batch.dropCount);
+    }
+    for (uint32_t slot = 0; slot < batch.filled; ++slot) {
+        ring.Push(batch.Entry(slot), batch.Bytes(slot));
+    }
+    receivedSinceReading = receivedSinceReading || batch.filled > 0;
+    // The socket held more than was fetched, or may soon: it is read again before each datagram
+    // is handled until it has nothing.
+    pulling = batch.filled > 0;
+    return ST_OK;
+}
+
+Discoverer::Intake Discoverer::NextDatagram(uint32_t timeoutSeconds, BatchEntry*& entry,
+                                            char*& bytes) {
+    if (!ring.Empty()) {
+        // During a backlog the socket is read before every datagram; otherwise now and then, so
+        // that a burst that starts while the ring is being worked off does not overflow it.
+        const bool look = pulling || ++sinceLook >= LOOK_EVERY;
+        if (look && ring.RoomFor(config.bufferSize - 1) > 0) {
+            sinceLook = 0;
+            if (Fill(0) == ST_OK && batch.watchReady) {
+                return Intake::INTERFACES;
+            }
+        }
+    } else {
+        const int status = Fill(timeoutSeconds);
         if (status == ST_NOT_WRITABLE) {
             return Intake::TIMED_OUT;
         }
@@ -151,17 +226,12 @@ Discoverer::Intake Discoverer::NextDatagram(uint32_t timeoutSeconds, uint32_t& s
         if (status != ST_OK) {
             return Intake::FAILED;
         }
-        if (batch.dropCountKnown && batch.dropCount != dropsSeen) {
-            // The count only grows, and wraps at 2^32.
-            diagnosis.CountOverflow(static_cast<uint32_t>(batch.dropCount - dropsSeen));
-            dropsSeen = batch.dropCount;
-            earlyRoundWanted = true;
-        }
-        if (batch.watchReady || !batch.Take(slot)) {
+        if (batch.watchReady || ring.Empty()) {
             return Intake::INTERFACES;
         }
     }
-    return batch.Entry(slot).unusable ? Intake::UNUSABLE : Intake::DATAGRAM;
+    entry = ring.Front(bytes);
+    return entry->unusable ? Intake::UNUSABLE : Intake::DATAGRAM;
 }
 
 DiagnosisBoard::Record& Discoverer::ArrivalRecord(uint32_t interfaceIndex) {
@@ -189,6 +259,27 @@ bool Discoverer::RefreshInterfaces() {
     return added;
 }
 
+Discoverer::Intake Discoverer::TakeAndHandle(uint32_t timeoutSeconds) {
+    BatchEntry* entry = nullptr;
+    char* bytes = nullptr;
+    const Intake intake = NextDatagram(timeoutSeconds, entry, bytes);
+    if (intake == Intake::INTERFACES) {
+        interfaces.Watch().TakeChanges();
+        RefreshInterfaces();
+    } else if (intake == Intake::DATAGRAM || intake == Intake::UNUSABLE) {
+        DiagnosisBoard::Record& arrival = ArrivalRecord(entry->interfaceIndex);
+        if (intake == Intake::UNUSABLE) {
+            arrival.Count(AnswerFate::EMPTY_OR_OVERLONG);
+        } else if (!arrival.Included()) {
+            arrival.Count(AnswerFate::OUTSIDE_INTERFACES);
+        } else {
+            arrival.Count(HandleAnswer(bytes, entry->length, entry->source, arrival));
+        }
+        ring.Pop();
+    }
+    return intake;
+}
+
 void Discoverer::WorkerMain() {
     ExitGuard guard(exitEvent.get());
     const uint32_t queryInterval = std::max(config.queryInterval, MIN_QUERY_INTERVAL);
@@ -208,50 +299,36 @@ void Discoverer::WorkerMain() {
             lastEarlyMs = lastQueryMs;
         }
     };
-    while (running.load()) {
-        uint32_t timeout = DrawReceiveTimeout(queryInterval);
-        // While an early round is wanted the wait is short, so that it goes out within about a
-        // second even when nothing more arrives; the draw is made all the same, so the pace's
-        // sequence stays as it is.
-        const bool shortened = earlyRoundWanted && timeout > EARLY_ROUND_WAIT_SECONDS;
-        if (shortened) {
-            timeout = EARLY_ROUND_WAIT_SECONDS;
+    // An early round goes out once the burst that asked for it is drained (fetched and
+    // handled), and no sooner than a second after any other round.
+    auto earlyRoundDue = [&] {
+        if (!earlyRoundWanted || !ring.Empty() || pulling) {
+            return false;
         }
-        uint32_t slot = 0;
-        const Intake intake = NextDatagram(timeout, slot);
+        const uint64_t now = clock.MonotonicMilliseconds();
+        return now - lastQueryMs >= EARLY_ROUND_SPACING_MS &&
+               (lastEarlyMs == 0 || now - lastEarlyMs >= EARLY_ROUND_SPACING_MS);
+    };
+    while (running.load()) {
+        // The draw is made for every step, so the pace's sequence stays as it is; a fill may
+        // wait less while an early round is wanted.
+        const Intake intake = TakeAndHandle(DrawReceiveTimeout(queryInterval));
         if (intake == Intake::DATAGRAM || intake == Intake::UNUSABLE ||
             intake == Intake::INTERFACES) {
-            if (intake == Intake::INTERFACES) {
-                interfaces.Watch().TakeChanges();
-                RefreshInterfaces();
-            } else {
-                const BatchEntry& entry = batch.Entry(slot);
-                DiagnosisBoard::Record& arrival = ArrivalRecord(entry.interfaceIndex);
-                if (intake == Intake::UNUSABLE) {
-                    // Counted like an answer that was ignored: no pause, and the pacing of
-                    // queries goes on while such datagrams keep arriving.
-                    arrival.Count(AnswerFate::EMPTY_OR_OVERLONG);
-                } else if (!arrival.Included()) {
-                    arrival.Count(AnswerFate::OUTSIDE_INTERFACES);
-                } else {
-                    arrival.Count(
-                        HandleAnswer(batch.Bytes(slot), entry.length, entry.source, arrival));
-                }
-            }
-            const uint64_t nowMs = clock.MonotonicMilliseconds();
+            // An unusable datagram counts like an answer that was ignored: no pause, and the
+            // pacing of queries goes on while such datagrams keep arriving.
             if (IntervalPassed(clock.Now(), lastQuery, queryInterval)) {
                 SendQuery();
                 queried(false);
-            } else if (earlyRoundWanted && batch.Drained() &&
-                       nowMs - lastQueryMs >= EARLY_ROUND_SPACING_MS &&
-                       (lastEarlyMs == 0 || nowMs - lastEarlyMs >= EARLY_ROUND_SPACING_MS)) {
-                // The burst is drained: ask again now for the devices whose answers were lost.
+            } else if (earlyRoundDue()) {
+                // Ask again now for the devices whose answers were lost, or for those behind
+                // the new interface.
                 SendQuery(true);
                 queried(true);
             }
         } else if (intake == Intake::TIMED_OUT) {
-            SendQuery(shortened);
-            queried(shortened);
+            SendQuery(waitShortened);
+            queried(waitShortened);
         } else if (intake == Intake::FAILED) {
             SleepMilliseconds(ERROR_PAUSE_MILLISECONDS);
         }

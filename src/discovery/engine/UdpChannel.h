@@ -70,14 +70,14 @@ class UdpChannel {
     // were sent, else 5.
     int SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port);
 
-    // The engine's batched intake. Fetches as many queued datagrams as `batch` has room for in
-    // one system call, each with its arrival interface and the system's count of dropped
-    // datagrams (after ReportArrivalAndOverflow). Waits like Receive when none is
-    // queued: returns 0 (batch.filled > 0), 2, 3 or 5 as Receive does; datagrams already queued
-    // are fetched before a set stop signal is noticed. Unusable datagrams (empty, longer than a
-    // slot's SlotSize() - 1 bytes, not from IPv4) are fetched and marked, not handed on. When
-    // `watch` is open and gives notice during the wait, returns 0 with nothing fetched and
-    // batch.watchReady set.
+    // The engine's batched intake. Fetches as many queued datagrams as `batch` may take
+    // (FillLimit) in one system call, each with its arrival interface and the system's count of
+    // dropped datagrams (after ReportArrivalAndOverflow). Waits like Receive when none is queued:
+    // returns 0 (batch.filled > 0), 2, 3 or 5 as Receive does; datagrams already queued are fetched
+    // before a set stop signal is noticed. Unusable datagrams (empty, longer than a slot's
+    // SlotSize() - 1 bytes, not from IPv4) are fetched and marked, not handed on. When `watch` is
+    // open and gives notice during the wait, returns 0 with nothing fetched and batch.watchReady
+    // set.
     int ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds, InterfaceWatch* watch);
 
     // Asks the socket to tell, with each datagram that ReceiveBatch fetches, the interface it
@@ -92,6 +92,11 @@ class UdpChannel {
     uint32_t RequestReceiveBuffer(uint32_t bytes);
     // The receive buffer's size as the system reports it, 0 when it cannot tell.
     uint32_t ReceiveBufferSize() const;
+    // The count of datagrams the socket has dropped since it was opened because its receive
+    // buffer was full (it wraps at 2^32), read now; false where the system cannot tell. The
+    // notes of ReceiveBatch tell the same count, but only with datagrams that arrive after a
+    // drop, so the end of a burst is read here.
+    bool DropCount(uint32_t& dropped) const;
 
     // Joins (leaves) multicast `group` on one interface, given by its index and its IPv4 address
     // (Linux goes by the index, Windows by the address). Returns 0 or the mapped error.

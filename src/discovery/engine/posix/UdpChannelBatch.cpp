@@ -30,7 +30,7 @@ struct Scratch {
 };
 
 void Prepare(Scratch& scratch, DatagramBatch& batch, uint32_t receiveLength) {
-    for (uint32_t slot = 0; slot < batch.Capacity(); ++slot) {
+    for (uint32_t slot = 0; slot < batch.FillLimit(); ++slot) {
         scratch.senders[slot] = sockaddr_in{};
         scratch.parts[slot] = iovec{batch.Bytes(slot), receiveLength};
         msghdr& header = scratch.messages[slot].msg_hdr;
@@ -81,7 +81,7 @@ int UdpChannel::ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds, Inte
         Prepare(scratch, batch, receiveLength);
         // MSG_TRUNC makes each length the datagram's real one, so a longer datagram is seen and
         // dropped instead of being handed on cut short.
-        int received = recvmmsg(handles.socket.Get(), scratch.messages, batch.Capacity(),
+        int received = recvmmsg(handles.socket.Get(), scratch.messages, batch.FillLimit(),
                                 MSG_DONTWAIT | MSG_TRUNC, nullptr);
         if (received > 0) {
             for (int slot = 0; slot < received; ++slot) {

@@ -1,9 +1,8 @@
 // The POSIX side of the channel's per-interface work: group membership and sends by interface
-// index, the receive buffer as large as the system allows, and the drop count of a full buffer.
+// index.
 #include "discovery/engine/UdpChannel.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -28,38 +27,6 @@ int Membership(int socketHandle, int operation, uint32_t group, uint32_t interfa
 }
 
 } // namespace
-
-int UdpChannel::ReportArrivalAndOverflow() {
-    int one = 1;
-    const int socketHandle = handles.socket.Get();
-    const bool arrival = setsockopt(socketHandle, IPPROTO_IP, IP_PKTINFO, &one, sizeof one) == 0;
-    const bool overflow = setsockopt(socketHandle, SOL_SOCKET, SO_RXQ_OVFL, &one, sizeof one) == 0;
-    return arrival && overflow ? ST_OK : ST_SYSTEM;
-}
-
-uint32_t UdpChannel::ReceiveBufferSize() const {
-    int size = 0;
-    socklen_t length = sizeof size;
-    if (getsockopt(handles.socket.Get(), SOL_SOCKET, SO_RCVBUF, &size, &length) != 0 || size < 0) {
-        return 0;
-    }
-    return static_cast<uint32_t>(size);
-}
-
-uint32_t UdpChannel::RequestReceiveBuffer(uint32_t bytes) {
-    // Linux reports twice the size set (its bookkeeping counts in), and takes at most INT_MAX/2.
-    const int wanted = bytes > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(bytes);
-    const uint32_t before = ReceiveBufferSize();
-    if (before / 2 >= static_cast<uint32_t>(wanted)) {
-        return before;
-    }
-    // A privileged process may pass the system's maximum; any other gets at most that maximum,
-    // which is never less than what it has (only a forced size can be larger).
-    if (setsockopt(handles.socket.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0) {
-        setsockopt(handles.socket.Get(), SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
-    }
-    return ReceiveBufferSize();
-}
 
 int UdpChannel::JoinGroupOn(uint32_t group, uint32_t interfaceIndex, uint32_t interfaceAddress) {
     return Membership(handles.socket.Get(), IP_ADD_MEMBERSHIP, group, interfaceIndex,

@@ -1,9 +1,7 @@
 // The Windows side of the channel's per-interface work: group membership and sends by the
-// interface's address (or its index in the 0.0.0.0/8 form that Windows Sockets takes), and the
-// receive buffer raised as far as the system allows. Windows Sockets counts no drops.
+// interface's address (or its index in the 0.0.0.0/8 form that Windows Sockets takes).
 #include "discovery/engine/UdpChannel.h"
 
-#include <climits>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -32,33 +30,6 @@ int Membership(SOCKET socketHandle, int operation, uint32_t group, uint32_t inte
 }
 
 } // namespace
-
-int UdpChannel::ReportArrivalAndOverflow() {
-    return ST_SYSTEM;
-}
-
-uint32_t UdpChannel::ReceiveBufferSize() const {
-    int size = 0;
-    int length = sizeof size;
-    if (getsockopt(handles.socket.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&size),
-                   &length) != 0 ||
-        size < 0) {
-        return 0;
-    }
-    return static_cast<uint32_t>(size);
-}
-
-uint32_t UdpChannel::RequestReceiveBuffer(uint32_t bytes) {
-    const int wanted = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
-    const uint32_t before = ReceiveBufferSize();
-    if (before >= static_cast<uint32_t>(wanted)) {
-        return before;
-    }
-    // A refusal leaves the buffer as it was, which is all a request may come to.
-    setsockopt(handles.socket.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&wanted),
-               sizeof wanted);
-    return ReceiveBufferSize();
-}
 
 int UdpChannel::JoinGroupOn(uint32_t group, uint32_t interfaceIndex, uint32_t interfaceAddress) {
     return Membership(handles.socket.Get(), IP_ADD_MEMBERSHIP, group, interfaceIndex,
