@@ -29,20 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Events = std::vector<EngineEvent>;
 
-// Waits until `done` holds or the deadline passes. The counts change without an event that
-// could be waited on, so they are looked at again and again until then.
-bool WaitFor(const std::function<bool()>& done,
-             std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // A plain socket on 127.0.0.1 that plays the devices: it receives the engine's queries and
 // sends datagrams to the engine, many at once with sendmmsg.
 class Peer {
@@ -203,7 +189,7 @@ TEST(EngineDiagnosis, CountsMatchWhatAPeerSentOneCasePerFate) {
         ASSERT_EQ(engine.status, ST_OK);
         ASSERT_EQ(peer.Send(c.datagrams, engine.discoverer.BoundPort()), c.datagrams.size());
         DiscoveryDiagnosis copy;
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitForCondition(
             [&] { return engine.discoverer.Diagnosis().Total().DatagramsReceived() >= c.count; }));
         const InterfaceDiagnosis* lo = engine.Loopback(copy);
         ASSERT_NE(lo, nullptr);
@@ -234,13 +220,13 @@ TEST(EngineDiagnosis, EveryDatagramIsReceivedOrCountedAsDropped) {
     for (int burst = 0; burst < 50 && engine.discoverer.Diagnosis().receiveOverflow == 0; ++burst) {
         sent += peer.Send(Answers(burst * 1000 + 1, 1000), engine.discoverer.BoundPort());
         // The engine drains between bursts, so each burst meets an empty buffer.
-        WaitFor([&] {
+        WaitForCondition([&] {
             DiscoveryDiagnosis copy = engine.discoverer.Diagnosis();
             return copy.Total().DatagramsReceived() + copy.receiveOverflow >= sent;
         });
     }
     DiscoveryDiagnosis copy;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitForCondition([&] {
         copy = engine.discoverer.Diagnosis();
         return copy.Total().DatagramsReceived() + copy.receiveOverflow >= sent;
     })) << copy.Total().DatagramsReceived()
