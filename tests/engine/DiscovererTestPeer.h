@@ -62,6 +62,12 @@ class DiscovererTestPeer {
     // a started engine whose worker is not running, or a channel and batch set up by the test.
     Intake TakeAndHandle(uint32_t timeoutSeconds) { return engine.TakeAndHandle(timeoutSeconds); }
     DatagramBatch& Batch() { return engine.batch; }
+    // Makes the batch and the ring that a start would make, for a channel that the caller opens
+    // through Channel(); false when memory ran out. The engine releases them when it goes away.
+    bool AllocateIntake(uint32_t ringBytes = 2 * 1024 * 1024) {
+        return engine.batch.Allocate(DatagramBatch::MAX_COUNT, engine.config.bufferSize) &&
+               engine.ring.Allocate(ringBytes);
+    }
 
     UdpChannel& Channel() { return engine.channel; }
     const EndpointTable& Table() const { return engine.buckets; }
