@@ -77,7 +77,7 @@ void Discoverer::SendQuery(bool early) {
     };
     if (IsMulticast(queryDestination) && interfaces.PerInterface()) {
         for (const NetInterface& entry : interfaces.Queried()) {
-            send(entry.index, 0);
+            send(entry.index, entry.address);
         }
         for (uint32_t address : interfaces.SendInterfaces()) {
             const uint32_t index = interfaces.IndexOfAddress(address);
