@@ -306,6 +306,8 @@ TEST(EngineBurst, DropsBringTheNextRoundEarlyButAtMostOnceASecond) {
     {
         BurstingDevices devices(peer, DEVICES, engine.discoverer.BoundPort());
         queries = devices.Queries(4, std::chrono::seconds(20));
+        // A round is counted and reported just after its queries left.
+        EXPECT_TRUE(engine.discoverer.WaitForRounds(4));
     }
     const DiscoveryDiagnosis copy = engine.discoverer.Diagnosis();
     EXPECT_GT(copy.receiveOverflow, 0u);

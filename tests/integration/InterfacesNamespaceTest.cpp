@@ -60,7 +60,15 @@ TEST(InterfacesNamespace, DevicesBehindEveryLinkAreFoundAndTaggedWithTheirLink) 
             return HasAdded(events, DEVICE_A, "lnka") && HasAdded(events, DEVICE_B, "lnkb");
         }));
 
-        const DiscoveryDiagnosis diagnosis = engine.discoverer.Diagnosis();
+        // The count of an answer follows its event (the worker counts once it has handled it).
+        DiscoveryDiagnosis diagnosis;
+        EXPECT_TRUE(WaitForCondition([&] {
+            diagnosis = engine.discoverer.Diagnosis();
+            const InterfaceDiagnosis* a = diagnosis.Find("lnka");
+            const InterfaceDiagnosis* b = diagnosis.Find("lnkb");
+            return a != nullptr && b != nullptr && a->figures.AnswersAccepted() >= 1 &&
+                   b->figures.AnswersAccepted() >= 1;
+        }));
         EXPECT_TRUE(diagnosis.followsInterfaces);
         for (const char* name : {"lnka", "lnkb"}) {
             SCOPED_TRACE(name);

@@ -53,7 +53,9 @@ struct InterfaceDiagnosis {
     InterfaceFigures figures;
 };
 
-// A consistent copy of the engine's diagnosis counts, taken at one moment (Discoverer::Diagnosis).
+// A copy of the engine's diagnosis counts, taken at one moment (Discoverer::Diagnosis). The
+// worker counts a datagram once it has handled it, and a round once its queries have left: a
+// count may lag the event (OnAdded, a query seen by a device) that it stands for by that much.
 struct DiscoveryDiagnosis {
     // Every interface the engine has listed or heard from, by index. Index 0, first when present,
     // holds what cannot be put on an interface: queries that left by the system's choice of
