@@ -55,8 +55,10 @@ class BatchRig {
         uint32_t slot = 0;
         while (status == ST_OK && batch.Take(slot)) {
             const BatchEntry& entry = batch.Entry(slot);
-            EXPECT_EQ(entry.source, LOOPBACK);
-            EXPECT_EQ(entry.sourcePort, senderPort);
+            if (!entry.unusable) {
+                EXPECT_EQ(entry.source, LOOPBACK);
+                EXPECT_EQ(entry.sourcePort, senderPort);
+            }
             got.push_back(
                 {entry.unusable ? std::string() : std::string(batch.Bytes(slot), entry.length),
                  entry.unusable, entry.interfaceIndex});

@@ -9,7 +9,8 @@ namespace orvdsc {
 // One datagram of a batch, as received.
 struct BatchEntry {
     uint32_t length = 0;         // bytes in the slot (for an unusable datagram: as the system said)
-    uint32_t source = 0;         // sender's IPv4 address, network order
+    uint32_t source = 0;         // sender's IPv4 address, network order (0 where the system
+                                 // does not tell it for an unusable datagram)
     uint16_t sourcePort = 0;     // host order
     uint32_t interfaceIndex = 0; // arrival interface; 0 when the system did not tell
     bool unusable = false;       // empty, longer than the slot, or not from IPv4: dropped
