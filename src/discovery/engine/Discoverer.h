@@ -77,14 +77,18 @@ class Discoverer {
     // engine does not start; false when memory ran out. Controlling thread, before StartEngine.
     [[nodiscard]] bool CreateExitEvent();
 
-    // Resolves the query address, allocates the datagram buffer, opens the channel at
-    // responsePort or, failing that, at a port the system chooses, sets running and starts the
-    // worker. Returns 0 (also when it already runs), 7, 8 without the exit signal or with a
-    // bufferSize below 2, or the status of the second Open; on failure nothing stays open.
+    // Resolves the query address, splits the socket options between the channel and the engine
+    // (EngineOptions.h), allocates the datagram buffer, the batch and the ring, opens the
+    // channel at responsePort or, failing that, at a port the system chooses, applies the
+    // engine's own options (the receive buffer, the joins on every chosen interface; neither can
+    // fail the start), sets running and starts the worker. Returns 0 (also when it already
+    // runs), 7, 8 without the exit signal or with a bufferSize below 2, or the status of the
+    // second Open; on failure nothing stays open.
     [[nodiscard]] int StartEngine();
 
     // Clears running, wakes the channel, waits for the worker's end, closes the channel and
-    // releases the buffer. Does nothing when the engine does not run.
+    // releases the buffers; datagrams fetched and not yet handled are dropped, as those still
+    // queued at the socket are. Does nothing when the engine does not run.
     void StopEngine();
 
     // True from the start of the engine until its stop.
