@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <netinet/in.h>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/socket.h>
@@ -114,6 +115,7 @@ class DeviceCrowd {
                                 std::to_string(device + port) + "&class=printer");
             }
             answers.push_back(std::move(batch));
+            order.push_back(order.size());
         }
         thread = std::thread([this] { Serve(); });
     }
@@ -158,10 +160,14 @@ class DeviceCrowd {
         target.sin_family = AF_INET;
         target.sin_addr.s_addr = address;
         target.sin_port = htons(port);
-        for (std::size_t source = 0; source < senders.size(); ++source) {
+        // Devices answer in another order each time, as a network's timing would have it; a
+        // fixed order would let the same devices lose every time the buffer overflows.
+        std::shuffle(order.begin(), order.end(), random);
+        for (std::size_t source : order) {
             mmsghdr messages[PER_ADDRESS];
             iovec parts[PER_ADDRESS];
-            const std::vector<std::string>& batch = answers[source];
+            std::vector<std::string>& batch = answers[source];
+            std::shuffle(batch.begin(), batch.end(), random);
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 parts[i] = iovec{const_cast<char*>(batch[i].data()), batch[i].size()};
                 messages[i] = mmsghdr{};
@@ -177,6 +183,8 @@ class DeviceCrowd {
     UdpChannel listener;
     std::vector<int> senders;
     std::vector<std::vector<std::string>> answers; // of each source address
+    std::vector<std::size_t> order;                // of the source addresses in a burst
+    std::mt19937 random{2026};
     std::thread thread;
 };
 
@@ -237,7 +245,11 @@ void BM_FiveThousandDevicesAnswerAtOnce(benchmark::State& state) {
                     const DiscoveryDiagnosis diagnosis = discoverer.Diagnosis();
                     discoverer.StopEngine();
                     if (!all) {
-                        why = "not every device was listed within 30 seconds";
+                        why = "not every device was listed within 30 seconds: " +
+                              std::to_string(discoverer.added.load()) + " listed after " +
+                              std::to_string(diagnosis.queryRounds) + " rounds (" +
+                              std::to_string(crowd.queries.load()) + " answered), " +
+                              std::to_string(diagnosis.receiveOverflow) + " dropped";
                         return;
                     }
                     milliseconds.push_back(
