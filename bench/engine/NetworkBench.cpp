@@ -177,6 +177,9 @@ class DeviceCrowd {
                 messages[i].msg_hdr.msg_iovlen = 1;
             }
             sendmmsg(senders[source], messages, static_cast<unsigned>(batch.size()), 0);
+            // Real devices spend none of this host's processor time; should the engine's worker
+            // share this thread's core, it gets a turn between the devices' answers.
+            std::this_thread::yield();
         }
     }
 
