@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -124,9 +125,9 @@ class Discoverer {
     int Fill(uint32_t timeoutSeconds);
     // Takes in the system's count of drops at the full buffer (see UdpChannel::DropCount).
     void NoteDrops(uint32_t dropCount);
-    // The oldest datagram of the ring (its header and bytes, which stay until ring.Pop()): with
-    // a backlog the socket is read first, without waiting; with an empty ring the socket is
-    // waited on for at most `timeoutSeconds`.
+    // The oldest datagram of the ring (its header and bytes, which stay until ring.Pop()):
+    // while the ring holds datagrams the socket is read first, without waiting; with an empty
+    // ring the socket is waited on for at most `timeoutSeconds`.
     Intake NextDatagram(uint32_t timeoutSeconds, BatchEntry*& entry, char*& bytes);
     // One step of the worker without the pacing: the next datagram judged and counted on its
     // arrival interface, or an interface notice taken in (the interfaces listed again).
@@ -199,11 +200,11 @@ class Discoverer {
     uint32_t dropsSeen = 0;            // the system's count of dropped datagrams, as last seen
     bool receivedSinceReading = false; // datagrams came since the drop count was read
     bool waitShortened = false;        // the latest fill waited less, for an early round
-    bool pulling = false;              // a backlog: the socket is read before each datagram
-    uint32_t sinceLook = 0;            // datagrams taken from the ring since the socket was read
-    bool earlyRoundWanted = false;     // an overflow or a new interface asks for an early round
-    uint64_t lastListingMs = 0;        // when an unknown arrival interface made the last listing
-    uint64_t roundsSent = 0;           // query rounds of this start
+    bool pulling = false;              // the latest fill found datagrams: more may be queued
+    std::chrono::steady_clock::time_point lastLook; // a worked-off ring last read the socket
+    bool earlyRoundWanted = false; // an overflow or a new interface asks for an early round
+    uint64_t lastListingMs = 0;    // when an unknown arrival interface made the last listing
+    uint64_t roundsSent = 0;       // query rounds of this start
     const DiscoveryConfig& config;
     const EngineClock& clock;
 };

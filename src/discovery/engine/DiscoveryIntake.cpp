@@ -3,6 +3,8 @@
 // the interfaces listed again when they change.
 #include "discovery/engine/Discoverer.h"
 
+#include <chrono>
+
 #include "text/Status.h"
 
 namespace orvdsc {
@@ -13,10 +15,10 @@ namespace {
 // within about a second even when nothing more arrives.
 constexpr uint32_t EARLY_ROUND_WAIT_SECONDS = 1;
 
-// While the ring is being worked off without a backlog, the socket is looked at before every
-// LOOK_EVERY-th datagram: often enough that even new devices, the costliest, cannot let a burst
-// fill the socket's buffer in between, and seldom enough to cost little.
-constexpr uint32_t LOOK_EVERY = 8;
+// While the ring is worked off and the socket had nothing at the last look, the socket is looked
+// at again after this much time: a receive buffer of the usual size holds a few hundred answers,
+// which even a fast network takes longer than this to fill.
+constexpr std::chrono::microseconds LOOK_INTERVAL{100};
 
 } // namespace
 
@@ -63,8 +65,6 @@ int Discoverer::Fill(uint32_t timeoutSeconds) {
         ring.Push(batch.Entry(slot), batch.Bytes(slot));
     }
     receivedSinceReading = receivedSinceReading || batch.filled > 0;
-    // The socket held more than was fetched, or may soon: it is read again before each datagram
-    // is handled until it has nothing.
     pulling = batch.filled > 0;
     return ST_OK;
 }
@@ -72,14 +72,16 @@ int Discoverer::Fill(uint32_t timeoutSeconds) {
 Discoverer::Intake Discoverer::NextDatagram(uint32_t timeoutSeconds, BatchEntry*& entry,
                                             char*& bytes) {
     if (!ring.Empty()) {
-        // During a backlog the socket is read before every datagram; otherwise now and then, so
-        // that a burst that starts while the ring is being worked off does not overflow it.
-        const bool look = pulling || ++sinceLook >= LOOK_EVERY;
-        if (look && ring.RoomFor(config.bufferSize - 1) > 0) {
-            sinceLook = 0;
-            if (Fill(0) == ST_OK && batch.watchReady) {
-                return Intake::INTERFACES;
-            }
+        // Whatever the socket holds joins the ring (one call that does not wait): before each
+        // datagram while the socket keeps giving some, else at least every LOOK_INTERVAL of
+        // handling. However long the datagrams ahead take, a burst that arrives meanwhile waits
+        // here rather than overflowing the socket's buffer, and a ring worked off after the
+        // burst costs no call per datagram.
+        const auto now = std::chrono::steady_clock::now();
+        if ((pulling || now - lastLook >= LOOK_INTERVAL) &&
+            ring.RoomFor(config.bufferSize - 1) > 0) {
+            lastLook = now;
+            static_cast<void>(Fill(0));
         }
     } else {
         const int status = Fill(timeoutSeconds);

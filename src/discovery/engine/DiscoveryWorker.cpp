@@ -108,7 +108,6 @@ int Discoverer::StartEngine() {
     receivedSinceReading = false;
     waitShortened = false;
     pulling = false;
-    sinceLook = 0;
     earlyRoundWanted = false;
     lastListingMs = 0;
     roundsSent = 0;

@@ -77,7 +77,8 @@ class UdpChannel {
     // before a set stop signal is noticed. Unusable datagrams (empty, longer than a slot's
     // SlotSize() - 1 bytes, not from IPv4) are fetched and marked, not handed on. When `watch` is
     // open and gives notice during the wait, returns 0 with nothing fetched and batch.watchReady
-    // set.
+    // set. With a time-out of 0 it does not wait: it fetches what is queued, or returns 3 (or 2,
+    // where a set stop signal is looked at) when nothing is.
     int ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds, InterfaceWatch* watch);
 
     // Asks the socket to tell, with each datagram that ReceiveBatch fetches, the interface it

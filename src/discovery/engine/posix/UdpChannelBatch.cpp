@@ -106,6 +106,10 @@ int UdpChannel::ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds, Inte
         if (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             return ST_SYSTEM;
         }
+        if (timeoutSeconds == 0) {
+            // Only what is queued: one call, nothing waited for.
+            return ST_NOT_WRITABLE;
+        }
         pollfd waits[3] = {{handles.socket.Get(), POLLIN, 0},
                            {handles.stop.Get(), POLLIN, 0},
                            {watching ? watch->handle.Get() : -1, POLLIN, 0}};
