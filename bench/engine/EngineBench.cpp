@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "discovery/engine/DatagramBatch.h"
 #include "discovery/engine/Discoverer.h"
 #include "discovery/engine/EngineRandom.h"
 #include "discovery/engine/SocketUtil.h"
@@ -69,10 +70,11 @@ void Feed(Discoverer& discoverer, const std::string& answer, uint32_t address) {
 const uint32_t LOOPBACK = AddressFromOctets(127, 0, 0, 1);
 
 // Answers of `devices` known devices are queued on a loopback socket in batches; each batch is
-// drained once by a bare receive loop and once by the worker's own loop body. Only the draining
-// is timed. The stage argument says how much of the body runs: 0 the channel's receive alone,
-// 1 with HandleAnswer (recognition, look-up, refresh), 2 with the expiry pass as well (the
-// worker's real iteration).
+// drained once by a bare loop of one recvfrom per datagram (with the sender's address, as the
+// engine needs it) and once by the worker's own intake. Only the draining is timed. The stage
+// argument says how much of the worker runs: 0 the channel's batched fetch alone, 1 the
+// worker's step (fetch into the ring, recognition, look-up, refresh, counting), 2 with the
+// expiry pass as well (the worker's real iteration).
 void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
     const uint32_t devices = 1000;
     const int batch = static_cast<int>(state.range(0));
@@ -81,6 +83,10 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
     DiscovererTestPeer peer(discoverer);
     std::vector<char> buffer(config.bufferSize);
     peer.SetDatagramBuffer(buffer.data());
+    if (!peer.AllocateIntake()) {
+        state.SkipWithError("no memory for the intake");
+        return;
+    }
     UdpChannel& channel = peer.Channel();
     const char* const options[] = {"bind:127.0.0.1", "rcvbuf:4194304", nullptr};
     uint16_t port = 0;
@@ -88,6 +94,7 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
         state.SkipWithError("cannot open the loopback socket");
         return;
     }
+    static_cast<void>(channel.ReportArrivalAndOverflow()); // as the engine's start does
     UdpChannel sender;
     uint16_t senderPort = 0;
     sender.Open(senderPort, options);
@@ -106,6 +113,11 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
         // start on a complete queue, so neither pays for waiting on the sender.
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     };
+    DatagramBatch fetched;
+    if (!fetched.Allocate(DatagramBatch::MAX_COUNT, config.bufferSize)) {
+        state.SkipWithError("no memory for a batch");
+        return;
+    }
     double bareSeconds = 0;
     double engineSeconds = 0;
     int64_t handled = 0;
@@ -113,25 +125,31 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
         fill();
         auto start = Clock::now();
         for (int i = 0; i < batch; ++i) {
-            recv(channel.NativeSocket(), buffer.data(), config.bufferSize - 1, 0);
+            sockaddr_in from{};
+            socklen_t fromSize = sizeof from;
+            recvfrom(channel.NativeSocket(), buffer.data(), config.bufferSize - 1, 0,
+                     reinterpret_cast<sockaddr*>(&from), &fromSize);
         }
         auto middle = Clock::now();
         fill();
         auto engineStart = Clock::now();
-        for (int i = 0; i < batch; ++i) {
-            uint32_t length = config.bufferSize - 1;
-            uint32_t address = 0;
-            uint16_t from = 0;
-            uint32_t timeout = DrawReceiveTimeout(config.queryInterval);
-            if (channel.Receive(buffer.data(), length, address, from, timeout) == 0) {
-                if (state.range(1) > 0) {
-                    peer.HandleAnswer(length, address);
+        if (state.range(1) == 0) {
+            for (int got = 0; got < batch;) {
+                if (channel.ReceiveBatch(fetched, 1, nullptr) != 0) {
+                    break;
                 }
-                benchmark::DoNotOptimize(std::time(nullptr));
-                ++handled;
+                got += static_cast<int>(fetched.filled);
+                handled += fetched.filled;
             }
-            if (state.range(1) > 1) {
-                peer.ExpireSome();
+        } else {
+            for (int i = 0; i < batch; ++i) {
+                uint32_t timeout = DrawReceiveTimeout(config.queryInterval);
+                if (peer.TakeAndHandle(timeout) == DiscovererTestPeer::Intake::DATAGRAM) {
+                    ++handled;
+                }
+                if (state.range(1) > 1) {
+                    peer.ExpireSome();
+                }
             }
         }
         auto end = Clock::now();
@@ -149,9 +167,9 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
 }
 BENCHMARK(BM_KnownDevicePathVersusBareReceive)
     ->ArgNames({"batch", "stage"})
-    ->Args({256, 0})
-    ->Args({256, 1})
-    ->Args({256, 2})
+    ->Args({1024, 0})
+    ->Args({1024, 1})
+    ->Args({1024, 2})
     ->UseManualTime()
     ->MinTime(1.0);
 

@@ -1,6 +1,6 @@
 // Makes the discovery sound: a RIFF WAVE file of exactly 308 bytes holding a 6 ms tick, 63
-// stereo frames of 16-bit PCM at 11025 samples per second, with a "fact" chunk as the program's
-// sound has always carried. A short decaying 1.6 kHz burst is heard as a soft click.
+// stereo frames of 16-bit PCM at 11025 samples per second, with a "fact" chunk (players that
+// expect one with every WAVE find it). A short decaying 1.6 kHz burst is heard as a soft click.
 //
 // Usage: orvdsc-gen-tick OUTPUT.wav
 

@@ -26,8 +26,9 @@ class FakePoster : public WindowMessagePoster {
     bool Post(WindowMessage& message) override {
         std::lock_guard<std::mutex> lock(mutex);
         ++attempts;
-        if (!accept)
+        if (!accept) {
             return false;
+        }
         messages.push_back(std::move(message));
         message = WindowMessage{};
         posted.notify_all();
@@ -91,8 +92,9 @@ class TestContent {
             const ResourceEntry& r = from.resources[i];
             SetResource(r.type, r.name, std::string(reinterpret_cast<const char*>(r.data), r.size));
         }
-        for (std::size_t i = 0; i < from.stringCount; ++i)
+        for (std::size_t i = 0; i < from.stringCount; ++i) {
             SetString(from.strings[i].id, from.strings[i].text);
+        }
     }
     const ProgramContent& Build() {
         resourceTable.clear();
@@ -102,8 +104,9 @@ class TestContent {
                                      static_cast<uint32_t>(bytes.size())});
         }
         stringTable.clear();
-        for (const auto& [id, text] : strings)
+        for (const auto& [id, text] : strings) {
             stringTable.push_back({id, text.c_str()});
+        }
         content = {"test",
                    resourceTable.data(),
                    resourceTable.size(),

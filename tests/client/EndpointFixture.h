@@ -61,11 +61,13 @@ inline std::string Fragment(const std::string& url, const std::string& urlText,
     std::string html = "<table border=\"0\" width=\"100%\">\n <tr>\n  <td>\n   <h2><a "
                        "href=\"orvdsc:open," +
                        url + "\">" + urlText + "</a></h2>\n   <table class=\"epattrs\">\n";
-    if (descr)
+    if (descr) {
         html += "\n    <tr>\n     <th>Description:</th>\n     <td>" + *descr + "</td>\n    </tr>\n";
+    }
     html += "\n   </table>\n  </td>\n";
-    if (icon)
+    if (icon) {
         html += "\n  <td align=\"right\" valign=\"top\"><img src=\"" + *icon + "\"></td>\n";
+    }
     return html + "\n </tr>\n</table><hr>\n\n";
 }
 

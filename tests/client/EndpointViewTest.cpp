@@ -40,8 +40,9 @@ class EndpointViewTest : public ::testing::Test {
         auto view = View(query, port);
         poster.messages.clear();
         view->OnAdded();
-        if (poster.messages.empty())
+        if (poster.messages.empty()) {
             return "<nothing>";
+        }
         EXPECT_EQ(poster.messages.size(), 1u);
         EXPECT_EQ(poster.messages[0].Number(), WMU_EP_ADDED);
         EXPECT_EQ(poster.messages[0].WParam(), view->elementId);
@@ -120,8 +121,9 @@ TEST_F(EndpointViewTest, DescriptionsAndIconsInEveryForm) {
         {"port=80&_dp_vers=1&icon_file=a.gif", {}, {}},
         {"port=80&_dp_vers=1&descr=Cam&icon_loc=server&icon_file=x.png", "Cam", http + "x.png"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Added(c.query), Fragment(http, http, c.descr, c.icon)) << c.query;
+    }
 }
 
 TEST_F(EndpointViewTest, SchemesAndPortsShapeTheUrl) {
@@ -150,10 +152,11 @@ TEST_F(EndpointViewTest, SchemeListDecidesWhatIsShown) {
         {std::nullopt, "x\"onmouseover=\"alert(1)", true},
     };
     for (const Case& c : cases) {
-        if (c.list)
+        if (c.list) {
             content.SetResource("LIST", "SCHEME", *c.list);
-        else
+        } else {
             content.resources.erase({"LIST", "SCHEME"});
+        }
         auto view = View(std::string("port=80&_dp_vers=1&scheme=") + c.scheme);
         poster.messages.clear();
         view->OnAdded();
@@ -166,8 +169,9 @@ TEST_F(EndpointViewTest, SchemeListDecidesWhatIsShown) {
         view->UpdateAttributes(changed);
         AttrListFree(changed);
         std::vector<uint32_t> kinds;
-        for (const WindowMessage& m : poster.messages)
+        for (const WindowMessage& m : poster.messages) {
             kinds.push_back(m.Number());
+        }
         const std::vector<uint32_t> expected =
             c.shown ? std::vector<uint32_t>{WMU_EP_ADDED, WMU_EP_CHANGED} : std::vector<uint32_t>{};
         EXPECT_EQ(kinds, expected) << c.scheme;
@@ -201,8 +205,9 @@ TEST_F(EndpointViewTest, SchemeChangesTakeTheEndpointOutOfThePageAndBack) {
         const Step& step = steps[i];
         ASSERT_EQ(poster.messages.size(), before + (step.posted ? 1 : 0)) << i;
         EXPECT_EQ(view->hidden, step.posted != WMU_EP_ADDED && step.posted != WMU_EP_CHANGED) << i;
-        if (!step.posted)
+        if (!step.posted) {
             continue;
+        }
         const WindowMessage& m = poster.messages.back();
         EXPECT_EQ(m.Number(), *step.posted) << i;
         if (m.Number() == WMU_EP_REMOVED) {
@@ -238,14 +243,16 @@ TEST(AttributeSafeUrl, EncodesWhatCouldLeaveOrChangeTheAttribute) {
         {"\\%22\xC3\xA9=?#", "\\%22\xC3\xA9=?#"}, // kept as they are
         {"", ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(AttributeSafeUrl(c.url), c.safe) << c.url;
+    }
 
     // Whatever the bytes, none comes out that ends a quoted attribute, opens markup or a
     // character reference, or is a control byte or space.
     std::string every;
-    for (int byte = 0; byte < 256; ++byte)
+    for (int byte = 0; byte < 256; ++byte) {
         every += static_cast<char>(byte);
+    }
     const std::string safe = AttributeSafeUrl(every);
     for (char c : safe) {
         auto byte = static_cast<unsigned char>(c);
@@ -325,11 +332,13 @@ TEST_F(EndpointViewTest, ElementIdsAreShortUniqueAndCountTheViews) {
     // "ep_", eight upper-case hex digits, "_", at least one upper-case hex digit.
     auto wellFormed = [](const std::string& id) {
         auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-        if (id.size() < 13 || id.compare(0, 3, "ep_") != 0 || id[11] != '_')
+        if (id.size() < 13 || id.compare(0, 3, "ep_") != 0 || id[11] != '_') {
             return false;
+        }
         for (std::size_t i = 3; i < id.size(); ++i) {
-            if (i != 11 && !hex(id[i]))
+            if (i != 11 && !hex(id[i])) {
                 return false;
+            }
         }
         return true;
     };

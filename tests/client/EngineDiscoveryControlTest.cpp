@@ -40,8 +40,9 @@ class LoopbackDevice {
     // The next query within `timeout`, with the sender's address; empty when none came.
     std::string ReceiveQuery(std::chrono::milliseconds timeout, sockaddr_in& from) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(timeout.count())) != 1)
+        if (poll(&p, 1, static_cast<int>(timeout.count())) != 1) {
             return {};
+        }
         char buffer[2048];
         socklen_t length = sizeof from;
         ssize_t n =

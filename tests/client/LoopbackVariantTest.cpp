@@ -3,10 +3,13 @@
 
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/ProgramContent.h"
+#include "discovery/client/WindowSourcePlan.h"
+#include "discovery/engine/DiscoveryConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace orvdsc {
 namespace {
@@ -32,6 +35,20 @@ TEST(LoopbackVariant, ChangesOnlyWhatItNames) {
     uint32_t size = 0;
     EXPECT_NE(store.FindResourceData("content", "root", size), nullptr);
     EXPECT_EQ(size, 412u);
+}
+
+// A build that must stay on this machine keeps the other sources there, too; the shipping
+// defaults start both everywhere.
+TEST(LoopbackVariant, KeepsTheOtherSourcesOnThisMachine) {
+    ContentStore store(GetProgramContent());
+    const WindowSourcePlan loopback = PlanWindowSources(store.DiscoveryDefaults());
+    EXPECT_FALSE(loopback.dnsSd);
+    EXPECT_TRUE(loopback.ssdp);
+    EXPECT_EQ(loopback.ssdpInterfaces, std::vector<std::string>{"lo"});
+    const WindowSourcePlan shipping = PlanWindowSources(ShippingDiscoveryDefaults());
+    EXPECT_TRUE(shipping.dnsSd);
+    EXPECT_TRUE(shipping.ssdp);
+    EXPECT_TRUE(shipping.ssdpInterfaces.empty());
 }
 
 } // namespace

@@ -39,16 +39,18 @@ class FakePage : public PageOperations {
     }
     HResult QueryPageLoading(bool& isLoading) override {
         log.push_back("query");
-        if (Failed(queryResult))
+        if (Failed(queryResult)) {
             return queryResult;
+        }
         isLoading = loading;
         return HR_OK;
     }
     HResult CreateEndpointElement(const std::string& id, const std::string& html,
                                   std::unique_ptr<EndpointElement>& element) override {
         log.push_back("create " + id + " " + html);
-        if (Failed(createResult))
+        if (Failed(createResult)) {
             return createResult;
+        }
         element = std::make_unique<FakeElement>(log, id, classResult);
         return HR_OK;
     }

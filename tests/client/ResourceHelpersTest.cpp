@@ -33,8 +33,9 @@ class TableBackend : public test::LookupBackend {
     std::optional<std::string> Bytes(const char* type, const char* name) const override {
         uint32_t size = 0;
         const unsigned char* data = store.FindResourceData(type, name, size);
-        if (data == nullptr)
+        if (data == nullptr) {
             return std::nullopt;
+        }
         return std::string(reinterpret_cast<const char*>(data), size);
     }
     std::optional<std::string> Text(const char* type, const char* name) const override {
@@ -59,8 +60,9 @@ std::vector<std::unique_ptr<test::LookupBackend>> Backends() {
 
 std::string Repeat(const std::string& piece, std::size_t count) {
     std::string out;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         out += piece;
+    }
     return out;
 }
 
@@ -109,8 +111,9 @@ TEST(ResourceHelpers, StringTableEntriesOfAnyLengthAndAbsentOnes) {
         {65535, std::nullopt},
     };
     for (const auto& backend : Backends()) {
-        for (const auto& c : cases)
+        for (const auto& c : cases) {
             EXPECT_EQ(backend->String(c.id), c.text) << backend->Name() << ": string " << c.id;
+        }
     }
 }
 

@@ -24,8 +24,9 @@ std::string Body(ResourceProtocol& protocol) {
     std::string body;
     char buffer[4096];
     uint32_t done = 0;
-    while (protocol.Read(buffer, sizeof buffer, done) == HR_OK)
+    while (protocol.Read(buffer, sizeof buffer, done) == HR_OK) {
         body.append(buffer, done);
+    }
     return body;
 }
 
@@ -92,8 +93,9 @@ TEST(ResourceProtocol, ReadHandsOutTheBodyInPiecesThenSFalse) {
     char buffer[100];
     std::vector<uint32_t> counts;
     uint32_t done = 999;
-    while (protocol.Read(buffer, sizeof buffer, done) == HR_OK)
+    while (protocol.Read(buffer, sizeof buffer, done) == HR_OK) {
         counts.push_back(done);
+    }
     EXPECT_EQ(counts, (std::vector<uint32_t>{100, 100, 100, 100, 12}));
     EXPECT_EQ(done, 0u);
     EXPECT_EQ(protocol.Read(buffer, sizeof buffer, done), HR_FALSE);

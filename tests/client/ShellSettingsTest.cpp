@@ -23,8 +23,9 @@ TEST(LoadSettings, ReadsEachEntryAndItsAbsence) {
     auto with = [](std::map<uint32_t, std::string> extra) {
         std::map<uint32_t, std::string> s = {
             {18, "intro_txt"}, {19, "130"}, {20, "orvdsc:res,notfound"}, {25, "10000:20000"}};
-        for (auto& [id, text] : extra)
+        for (auto& [id, text] : extra) {
             s[id] = text;
+        }
         return s;
     };
     const Case cases[] = {
@@ -55,8 +56,9 @@ TEST(LoadSettings, ReadsEachEntryAndItsAbsence) {
     };
     for (const Case& c : cases) {
         testing::TestContent content;
-        for (const auto& [id, text] : c.strings)
+        for (const auto& [id, text] : c.strings) {
             content.SetString(id, text);
+        }
         ContentStore store(content.Build());
         ShellSettings settings;
         ASSERT_EQ(LoadSettings(store, settings), c.ok);
@@ -138,8 +140,9 @@ struct FakePresenter : MessageBoxPresenter {
         return 1;
     }
     std::optional<std::string> SystemErrorText(HResult code) override {
-        if (code == HR_FAIL)
+        if (code == HR_FAIL) {
             return "Unspecified error";
+        }
         return std::nullopt;
     }
     std::vector<std::string> shown;

@@ -17,8 +17,9 @@ namespace {
 std::string Resource(const ContentStore& store, const char* type, const char* name) {
     uint32_t size = 0;
     const unsigned char* data = store.FindResourceData(type, name, size);
-    if (data == nullptr)
+    if (data == nullptr) {
         return "<missing>";
+    }
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
@@ -112,10 +113,12 @@ TEST(ShippingContent, StringTableHoldsExactlyTheProgramsEntries) {
         {25, "10000:20000"}
     };
     EXPECT_EQ(GetProgramContent().stringCount, expected.size());
-    for (const auto& [id, text] : expected)
+    for (const auto& [id, text] : expected) {
         EXPECT_EQ(store.LoadStringAlloc(id), text) << "string " << id;
-    for (uint32_t absent : {0u, 8u, 17u, 21u, 22u, 24u, 26u})
+    }
+    for (uint32_t absent : {0u, 8u, 17u, 21u, 22u, 24u, 26u}) {
         EXPECT_FALSE(store.LoadStringAlloc(absent)) << "string " << absent;
+    }
 }
 
 TEST(ShippingContent, AboutTextHasOneLinePerParagraph) {
@@ -162,8 +165,9 @@ TEST(ShippingContent, SoundIsA308BytePcmTick) {
     EXPECT_EQ(wave.substr(48, 4), "data");
     EXPECT_EQ(Le32(wave, 52), 252u);
     bool audible = false;
-    for (std::size_t i = 56; i < wave.size(); i += 2)
+    for (std::size_t i = 56; i < wave.size(); i += 2) {
         audible = audible || Le16(wave, i) != 0;
+    }
     EXPECT_TRUE(audible);
 }
 
@@ -173,8 +177,9 @@ std::vector<int> DecodeLzw(const std::string& data, int minCodeSize) {
     std::vector<std::vector<int>> table;
     auto reset = [&] {
         table.assign(static_cast<std::size_t>(end + 1), {});
-        for (int i = 0; i < clear; ++i)
+        for (int i = 0; i < clear; ++i) {
             table[static_cast<std::size_t>(i)] = {i};
+        }
     };
     reset();
     int width = minCodeSize + 1, previous = -1;
@@ -182,31 +187,35 @@ std::vector<int> DecodeLzw(const std::string& data, int minCodeSize) {
     std::vector<int> out;
     while (bit + static_cast<std::size_t>(width) <= data.size() * 8) {
         int code = 0;
-        for (int i = 0; i < width; ++i, ++bit)
+        for (int i = 0; i < width; ++i, ++bit) {
             code |= ((static_cast<unsigned char>(data[bit / 8]) >> (bit % 8)) & 1) << i;
+        }
         if (code == clear) {
             reset();
             width = minCodeSize + 1;
             previous = -1;
             continue;
         }
-        if (code == end)
+        if (code == end) {
             return out;
+        }
         std::vector<int> entry;
-        if (code < static_cast<int>(table.size()))
+        if (code < static_cast<int>(table.size())) {
             entry = table[static_cast<std::size_t>(code)];
-        else if (code == static_cast<int>(table.size()) && previous >= 0) {
+        } else if (code == static_cast<int>(table.size()) && previous >= 0) {
             entry = table[static_cast<std::size_t>(previous)];
             entry.push_back(entry[0]);
-        } else
+        } else {
             return {}; // a code the reader cannot know: corrupt data
+        }
         out.insert(out.end(), entry.begin(), entry.end());
         if (previous >= 0) {
             std::vector<int> added = table[static_cast<std::size_t>(previous)];
             added.push_back(entry[0]);
             table.push_back(added);
-            if (table.size() == (1u << width) && width < 12)
+            if (table.size() == (1u << width) && width < 12) {
                 ++width;
+            }
         }
         previous = code;
     }
@@ -232,12 +241,14 @@ TEST(ShippingContent, SpinnerIsAnEndlessTwelveFrameGif) {
             if (label == 0xF9) {
                 EXPECT_EQ(Le16(gif, at + 4), 10u) << "100 ms per frame";
             }
-            if (label == 0xFF && gif.substr(at + 3, 11) == "NETSCAPE2.0")
+            if (label == 0xFF && gif.substr(at + 3, 11) == "NETSCAPE2.0") {
                 loops = static_cast<int>(Le16(gif, at + 16));
+            }
             comment = comment || label == 0xFE;
             at += 2;
-            while (gif[at] != 0)
+            while (gif[at] != 0) {
                 at += static_cast<unsigned char>(gif[at]) + 1u;
+            }
             ++at;
         } else {
             ASSERT_EQ(kind, 0x2C) << "image descriptor at " << at;
@@ -254,8 +265,9 @@ TEST(ShippingContent, SpinnerIsAnEndlessTwelveFrameGif) {
             ++at;
             std::vector<int> pixels = DecodeLzw(data, minCodeSize);
             ASSERT_EQ(pixels.size(), 66u * 66u) << "frame " << frames;
-            for (int p : pixels)
+            for (int p : pixels) {
                 ASSERT_LT(p, 16);
+            }
             ++frames;
         }
     }

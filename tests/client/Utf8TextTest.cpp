@@ -31,8 +31,9 @@ TEST(ValidUtf8, KeepsWellFormedTextAndReplacesEachBadByte) {
         {"\xE2\x82x", R + R + "x"},          // cut off before ASCII
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ValidUtf8(c.in), c.out) << c.in;
+    }
 }
 
 TEST(ValidUtf8, FindsABadByteAnywhereInLongAsciiText) {

@@ -64,8 +64,9 @@ TEST_F(AnchorOrder, ABurstOfChangesEndsAsTheChangesOneByOne) {
         const std::string id = "ep_burst_" + std::to_string(n);
         burst.push_back(
             WindowMessage::EndpointChanged(id, "<p class=\"t\">" + std::to_string(n) + "b</p>"));
-        if (text.count(id) != 0)
+        if (text.count(id) != 0) {
             text[id] = std::to_string(n) + "b";
+        }
     };
     auto remove = [&](int n) {
         const std::string id = "ep_burst_" + std::to_string(n);
@@ -73,13 +74,15 @@ TEST_F(AnchorOrder, ABurstOfChangesEndsAsTheChangesOneByOne) {
         order.erase(std::find(order.begin(), order.end(), id));
         text.erase(id);
     };
-    for (int n = 0; n < 20; ++n)
+    for (int n = 0; n < 20; ++n) {
         add(n);
+    }
     change(5);
     remove(3);
     remove(0);
-    for (int n = 20; n < 25; ++n)
+    for (int n = 20; n < 25; ++n) {
         add(n);
+    }
     remove(20);
     change(22);
     change(22);
@@ -89,14 +92,16 @@ TEST_F(AnchorOrder, ABurstOfChangesEndsAsTheChangesOneByOne) {
 
     const unsigned callsBefore = app->Page()->CallsSent();
     std::thread worker([&] {
-        for (WindowMessage& message : burst)
+        for (WindowMessage& message : burst) {
             app->Poster().Post(message);
+        }
     });
     worker.join();
     const std::string expectedIds = [&] {
         std::string ids = "[";
-        for (const std::string& id : order)
+        for (const std::string& id : order) {
             ids += (ids.size() > 1 ? ",\"" : "\"") + id + "\"";
+        }
         return ids + "]";
     }();
     EXPECT_EQ(WaitForEndpointCount(static_cast<int>(order.size()), 8000), expectedIds);
@@ -107,8 +112,9 @@ TEST_F(AnchorOrder, ABurstOfChangesEndsAsTheChangesOneByOne) {
     EXPECT_LE(app->Page()->CallsSent() - callsBefore, 3u);
 
     std::string expectedText = "{";
-    for (const auto& [id, value] : text)
+    for (const auto& [id, value] : text) {
         expectedText += (expectedText.size() > 1 ? ",\"" : "\"") + id + "\":\"" + value + "\"";
+    }
     expectedText += "}";
     EXPECT_EQ(Evaluate(View(), R"JS(
         const texts = {};

@@ -109,8 +109,10 @@ InstanceChannel::Answer Query() {
     return channel.QueryPrevious();
 }
 
+// The deadline leaves room for a window built with AddressSanitizer on a busy machine, whose
+// start can take several times as long as a plain build's.
 bool WaitForWindow() {
-    return RunUntil([] { return Query() == InstanceChannel::Answer::HasWindow; }, 15000);
+    return RunUntil([] { return Query() == InstanceChannel::Answer::HasWindow; }, 30000);
 }
 
 TEST(Process, StartUpFailuresEndWithTheirQuitCodes) {

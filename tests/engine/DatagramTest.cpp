@@ -74,50 +74,59 @@ TEST(ComposeQuery, ReportsExhaustedMemoryForAnEncoding) {
 
 struct ParseCase {
     std::string datagram;
-    bool accepted;
+    ResponseVerdict verdict;
     uint32_t port;
     const char* attributes;
 };
 
-TEST(ParseResponse, AcceptsOnlyWellFormedAnswers) {
+constexpr ResponseVerdict ANSWER = ResponseVerdict::ANSWER;
+constexpr ResponseVerdict NOT_AN_ANSWER = ResponseVerdict::NOT_AN_ANSWER;
+constexpr ResponseVerdict NO_PORT = ResponseVerdict::NO_PORT;
+constexpr ResponseVerdict WRONG_VERSION = ResponseVerdict::WRONG_VERSION;
+
+// Each datagram is judged by JudgeResponse, which names the first rule it breaks (the engine
+// counts rejections by it), and by ParseResponse, which accepts exactly the answers.
+TEST(ParseResponse, AcceptsOnlyWellFormedAnswersAndNamesTheBrokenRule) {
     const ParseCase cases[] = {
-        {"ORVPport=8080&_dp_vers=1&scheme=https&class=printer", true, 8080,
+        {"ORVPport=8080&_dp_vers=1&scheme=https&class=printer", ANSWER, 8080,
          "port=8080&_dp_vers=1&scheme=https&class=printer"},
-        {"ORVPport=80&_dp_vers=1", true, 80, "port=80&_dp_vers=1"},
-        {"ORVP%5Fdp%5Fvers=1&port=80", true, 80, "_dp_vers=1&port=80"},
-        {"ORVPport=80&_dp_vers=1&_dp_vers=2", true, 80, "port=80&_dp_vers=1&_dp_vers=2"},
-        {"ORVPport=8080x&_dp_vers=1", true, 8080, nullptr},
-        {"ORVPport=abc&_dp_vers=1", true, 0, nullptr},
-        {"ORVPport=+81&_dp_vers=1", true, 81, nullptr},
-        {"ORVPport=-1&_dp_vers=1", true, 4294967295u, nullptr},
-        {"ORVPport=99999999999&_dp_vers=1", true, 4294967295u, nullptr},
-        {"ORVPport=65616&_dp_vers=1", true, 65616, nullptr},
-        {std::string("ORVPport=80&_dp_vers=1\0&port=81", 31), true, 80, "port=80&_dp_vers=1"},
-        {"ORVPdescr=a+b%21&port=1&_dp_vers=1", true, 1, "descr=a b!&port=1&_dp_vers=1"},
-        {"ORVP", false, 0, nullptr},
-        {"ORV", false, 0, nullptr},
-        {"ORVPx", false, 0, nullptr},
-        {"orvpport=80&_dp_vers=1", false, 0, nullptr},
-        {"ORVQport=80&_dp_vers=1", false, 0, nullptr},
-        {"ORVQ%5Fdp%5Fvers=1", false, 0, nullptr},
-        {"ORVPport=80&port=81&_dp_vers=1", false, 0, nullptr},
-        {"ORVP_dp_vers=1", false, 0, nullptr},
-        {"ORVPport=80", false, 0, nullptr},
-        {"ORVPport=80&_dp_vers=01", false, 0, nullptr},
-        {"ORVPport=80&_dp_vers=1.0", false, 0, nullptr},
-        {"ORVPport=80&_dp_vers=1&note", false, 0, nullptr},
-        {std::string("ORVP\0port=80&_dp_vers=1", 24), false, 0, nullptr},
+        {"ORVPport=80&_dp_vers=1", ANSWER, 80, "port=80&_dp_vers=1"},
+        {"ORVP%5Fdp%5Fvers=1&port=80", ANSWER, 80, "_dp_vers=1&port=80"},
+        {"ORVPport=80&_dp_vers=1&_dp_vers=2", ANSWER, 80, "port=80&_dp_vers=1&_dp_vers=2"},
+        {"ORVPport=8080x&_dp_vers=1", ANSWER, 8080, nullptr},
+        {"ORVPport=abc&_dp_vers=1", ANSWER, 0, nullptr},
+        {"ORVPport=+81&_dp_vers=1", ANSWER, 81, nullptr},
+        {"ORVPport=-1&_dp_vers=1", ANSWER, 4294967295u, nullptr},
+        {"ORVPport=99999999999&_dp_vers=1", ANSWER, 4294967295u, nullptr},
+        {"ORVPport=65616&_dp_vers=1", ANSWER, 65616, nullptr},
+        {std::string("ORVPport=80&_dp_vers=1\0&port=81", 31), ANSWER, 80, "port=80&_dp_vers=1"},
+        {"ORVPdescr=a+b%21&port=1&_dp_vers=1", ANSWER, 1, "descr=a b!&port=1&_dp_vers=1"},
+        {"ORVP", NO_PORT, 0, nullptr},
+        {"ORV", NOT_AN_ANSWER, 0, nullptr},
+        {"", NOT_AN_ANSWER, 0, nullptr},
+        {"ORVPx", NOT_AN_ANSWER, 0, nullptr},
+        {"orvpport=80&_dp_vers=1", NOT_AN_ANSWER, 0, nullptr},
+        {"ORVQport=80&_dp_vers=1", NOT_AN_ANSWER, 0, nullptr},
+        {"ORVQ%5Fdp%5Fvers=1", NOT_AN_ANSWER, 0, nullptr},
+        {"ORVPport=80&port=81&_dp_vers=1", NO_PORT, 0, nullptr},
+        {"ORVP_dp_vers=1", NO_PORT, 0, nullptr},
+        {"ORVPport=80", WRONG_VERSION, 0, nullptr},
+        {"ORVPport=80&_dp_vers=01", WRONG_VERSION, 0, nullptr},
+        {"ORVPport=80&_dp_vers=1.0", WRONG_VERSION, 0, nullptr},
+        {"ORVPport=80&_dp_vers=2", WRONG_VERSION, 0, nullptr},
+        {"ORVPport=80&_dp_vers=1&note", NOT_AN_ANSWER, 0, nullptr},
+        {std::string("ORVP\0port=80&_dp_vers=1", 24), NO_PORT, 0, nullptr},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.datagram);
         std::vector<char> buffer(c.datagram.begin(), c.datagram.end());
         buffer.push_back('#'); // the spare byte that receives the NUL
+        std::vector<char> again = buffer;
         AttrList list = reinterpret_cast<AttrList>(1);
         uint32_t port = 12345;
-        bool accepted =
-            ParseResponse(buffer.data(), static_cast<uint32_t>(c.datagram.size()), list, port);
-        EXPECT_EQ(accepted, c.accepted);
-        if (accepted) {
+        const auto length = static_cast<uint32_t>(c.datagram.size());
+        EXPECT_EQ(JudgeResponse(buffer.data(), length, list, port), c.verdict);
+        if (c.verdict == ANSWER) {
             EXPECT_EQ(port, c.port);
             if (c.attributes != nullptr) {
                 EXPECT_EQ(test::JoinAttributes(list), c.attributes);
@@ -126,6 +135,9 @@ TEST(ParseResponse, AcceptsOnlyWellFormedAnswers) {
         } else {
             EXPECT_EQ(list, nullptr);
         }
+        list = reinterpret_cast<AttrList>(1);
+        EXPECT_EQ(ParseResponse(again.data(), length, list, port), c.verdict == ANSWER);
+        AttrListFree(list);
     }
 }
 

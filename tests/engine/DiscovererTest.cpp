@@ -180,6 +180,79 @@ TEST_F(DiscovererFixture, CapsDropNewDevicesOnlyAndExpiryMakesRoomAgain) {
     EXPECT_EQ(peer.Counts().Addresses(), 0u);
 }
 
+// Every datagram handed to HandleAnswer gets one fate, which the worker counts on the arrival
+// interface: each row is one answer, judged against the table as the rows before it left it.
+TEST_F(DiscovererFixture, EachAnswerGetsTheFateOfTheFirstRuleItMeets) {
+    const char* const printers[] = {"printer", nullptr};
+    config.classes = printers;
+    config.maxEndpoints = 3;
+    config.maxEndpointsPerAddress = 2;
+    const uint32_t other = DEVICE + 1;
+    struct Row {
+        const char* datagram;
+        uint32_t address;
+        AnswerFate fate;
+    } rows[] = {
+        {"ORVPport=1&_dp_vers=1&class=printer", DEVICE, AnswerFate::ACCEPTED},
+        {"ORVPport=1&_dp_vers=1&class=printer", DEVICE, AnswerFate::ACCEPTED}, // repeat: cache
+        {"ORVPport=1&_dp_vers=1", DEVICE, AnswerFate::ACCEPTED}, // known: refreshed, changed
+        {"ORVQ%5Fdp%5Fvers=1", DEVICE, AnswerFate::NOT_AN_ANSWER},
+        {"ORVPport=2&_dp_vers=1&note", DEVICE, AnswerFate::NOT_AN_ANSWER},
+        {"ORVPport=2&_dp_vers=2&class=printer", DEVICE, AnswerFate::WRONG_VERSION},
+        {"ORVP_dp_vers=1&class=printer", DEVICE, AnswerFate::NO_PORT},
+        {"ORVPport=2&_dp_vers=1&class=camera", DEVICE, AnswerFate::CLASS_FILTERED},
+        {"ORVPport=2&_dp_vers=1&class=printer", DEVICE, AnswerFate::ACCEPTED},
+        {"ORVPport=3&_dp_vers=1&class=printer", DEVICE, AnswerFate::OVER_ADDRESS_CAP},
+        {"ORVPport=1&_dp_vers=1&class=printer", other, AnswerFate::ACCEPTED},
+        {"ORVPport=2&_dp_vers=1&class=printer", other, AnswerFate::OVER_TOTAL_CAP},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.datagram);
+        EXPECT_EQ(peer.Answer(row.datagram, static_cast<uint32_t>(std::strlen(row.datagram)),
+                              row.address),
+                  row.fate);
+    }
+    EXPECT_EQ(discoverer.Count(EngineEvent::ADDED), 3u);
+    EXPECT_EQ(discoverer.Count(EngineEvent::CHANGED), 1u);
+
+    peer.DiscardAll();
+    discoverer.refuseCreate = true;
+    const std::string fresh = "ORVPport=9&_dp_vers=1&class=printer";
+    EXPECT_EQ(peer.Answer(fresh.data(), static_cast<uint32_t>(fresh.size()), other),
+              AnswerFate::NOT_CREATED);
+}
+
+// An endpoint carries the interface of its latest answer, from its first OnAdded on; an answer
+// on another interface moves it there, also when the bytes repeat (the cached path) and without
+// a change being reported. The names stay valid after the interface is no longer listed.
+TEST_F(DiscovererFixture, EndpointsCarryTheInterfaceOfTheirLatestAnswer) {
+    const std::string answer = "ORVPport=80&_dp_vers=1";
+    const auto length = static_cast<uint32_t>(answer.size());
+    ASSERT_EQ(peer.AnswerOn(answer.data(), length, DEVICE, 7), AnswerFate::ACCEPTED);
+    auto events = discoverer.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].interfaceName, "#7");
+    Endpoint* endpoint = peer.LookupAndHold(EndpointTable::BucketIndex(DEVICE, 80), DEVICE, 80);
+    ASSERT_NE(endpoint, nullptr);
+    peer.ReleaseHold(endpoint);
+    EXPECT_EQ(endpoint->interfaceIndex, 7u);
+
+    EXPECT_EQ(peer.AnswerOn(answer.data(), length, DEVICE, 9), AnswerFate::ACCEPTED);
+    EXPECT_EQ(endpoint->interfaceIndex, 9u);
+    EXPECT_STREQ(endpoint->interfaceName, "#9");
+    const std::string changed = "ORVPport=80&_dp_vers=1&descr=moved";
+    EXPECT_EQ(peer.AnswerOn(changed.data(), static_cast<uint32_t>(changed.size()), DEVICE, 7),
+              AnswerFate::ACCEPTED);
+    events = discoverer.Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].kind, EngineEvent::CHANGED);
+    EXPECT_EQ(events[1].interfaceName, "#7") << "OnChanged sees the new interface";
+
+    peer.Answer(answer.data(), length, DEVICE); // the system did not tell
+    EXPECT_EQ(endpoint->interfaceIndex, 0u);
+    EXPECT_STREQ(endpoint->interfaceName, "");
+}
+
 // Refused addresses leave nothing behind: the per-address counts hold only addresses that have
 // endpoints, however many addresses a flood uses.
 TEST_F(DiscovererFixture, AFloodOfAddressesKeepsTheCountsAsSmallAsTheTable) {

@@ -14,10 +14,16 @@ namespace orvdsc::test {
 // whose worker does not run. Also opens the engine's bookkeeping of an endpoint.
 class DiscovererTestPeer {
   public:
+    using Intake = Discoverer::Intake;
+
     explicit DiscovererTestPeer(Discoverer& discoverer) : engine(discoverer) {}
 
     void SendQuery() { engine.SendQuery(); }
-    void HandleAnswer(uint32_t length, uint32_t address) { engine.HandleAnswer(length, address); }
+    // Judges the datagram in the datagram buffer as one from `address` on no known interface.
+    AnswerFate HandleAnswer(uint32_t length, uint32_t address) {
+        return engine.HandleAnswer(engine.datagramBuffer, length, address,
+                                   engine.diagnosis.Unknown());
+    }
     Endpoint* LookupAndHold(uint32_t bucket, uint32_t address, uint32_t port) {
         return engine.LookupAndHold(bucket, address, port);
     }
@@ -36,9 +42,31 @@ class DiscovererTestPeer {
     void SetDatagramBuffer(char* buffer) { engine.datagramBuffer = buffer; }
     // Copies `length` bytes into the datagram buffer, as a receive would, and hands them to
     // HandleAnswer as a datagram from `address`.
-    void Answer(const void* bytes, uint32_t length, uint32_t address) {
+    AnswerFate Answer(const void* bytes, uint32_t length, uint32_t address) {
         std::memcpy(engine.datagramBuffer, bytes, length);
-        engine.HandleAnswer(length, address);
+        return HandleAnswer(length, address);
+    }
+    // The same for a datagram that arrived on the interface `interfaceIndex`, which is taken
+    // into the diagnosis under the name "#<index>" the first time.
+    AnswerFate AnswerOn(const void* bytes, uint32_t length, uint32_t address,
+                        uint32_t interfaceIndex) {
+        std::memcpy(engine.datagramBuffer, bytes, length);
+        DiagnosisBoard::Record* record = engine.diagnosis.Find(interfaceIndex);
+        DiagnosisBoard::Record& arrival =
+            record != nullptr ? *record : engine.diagnosis.Adopt(interfaceIndex);
+        return engine.HandleAnswer(engine.datagramBuffer, length, address, arrival);
+    }
+
+    // The worker's step without its pacing: the next datagram of the batch (fetched from the
+    // channel when all were taken, waiting at most `timeoutSeconds`), judged and counted. Needs
+    // a started engine whose worker is not running, or a channel and batch set up by the test.
+    Intake TakeAndHandle(uint32_t timeoutSeconds) { return engine.TakeAndHandle(timeoutSeconds); }
+    DatagramBatch& Batch() { return engine.batch; }
+    // Makes the batch and the ring that a start would make, for a channel that the caller opens
+    // through Channel(); false when memory ran out. The engine releases them when it goes away.
+    bool AllocateIntake(uint32_t ringBytes = 2 * 1024 * 1024) {
+        return engine.batch.Allocate(DatagramBatch::MAX_COUNT, engine.config.bufferSize) &&
+               engine.ring.Allocate(ringBytes);
     }
 
     UdpChannel& Channel() { return engine.channel; }

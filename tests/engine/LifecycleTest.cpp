@@ -144,7 +144,9 @@ TEST(DiscoveryConfig, ShippingDefaults) {
     const DiscoveryConfig& config = ShippingDiscoveryDefaults();
     EXPECT_EQ(config.queryPort, 1176);
     EXPECT_EQ(config.responsePort, 1175);
-    EXPECT_EQ(Names(config.socketOptions), (std::vector<std::string>{"mcast:238.17.40.9"}));
+    EXPECT_EQ(Names(config.socketOptions),
+              (std::vector<std::string>{"mcast-all:238.17.40.9", "rcvbuf-try:4194304"}));
+    EXPECT_EQ(config.interfaces, nullptr);
     EXPECT_STREQ(config.queryAddress, "238.17.40.9");
     EXPECT_EQ(config.bufferSize, 1380u);
     EXPECT_EQ(config.queryInterval, 2u);

@@ -26,9 +26,12 @@ void RecordingDiscoverer::DiscardEndpoint(Endpoint* endpoint) {
 }
 
 void RecordingDiscoverer::Record(EngineEvent::Kind kind, const Endpoint& endpoint) {
-    EngineEvent event{kind, endpoint.address, endpoint.port,
+    EngineEvent event{kind,
+                      endpoint.address,
+                      endpoint.port,
                       endpoint.url != nullptr ? endpoint.url : "",
-                      JoinAttributes(endpoint.attributes)};
+                      JoinAttributes(endpoint.attributes),
+                      endpoint.interfaceName};
     std::lock_guard<std::mutex> lock(mutex);
     events.push_back(std::move(event));
     changed.notify_all();
@@ -53,6 +56,22 @@ bool RecordingDiscoverer::WaitUntil(
     std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> lock(mutex);
     return changed.wait_for(lock, limit, [&] { return done(events); });
+}
+
+void RecordingDiscoverer::OnQueryRound(const QueryRound& round) {
+    std::lock_guard<std::mutex> lock(mutex);
+    rounds.push_back(round);
+    changed.notify_all();
+}
+
+std::vector<QueryRound> RecordingDiscoverer::Rounds() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return rounds;
+}
+
+bool RecordingDiscoverer::WaitForRounds(std::size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, limit, [&] { return rounds.size() >= count; });
 }
 
 std::string JoinAttributes(AttrList list) {

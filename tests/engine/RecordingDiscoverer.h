@@ -19,8 +19,9 @@ struct EngineEvent {
     Kind kind;
     uint32_t address;
     uint16_t port;
-    std::string url;        // "" when the endpoint had no URL
-    std::string attributes; // "name=value&..." as stored, decoded
+    std::string url;           // "" when the endpoint had no URL
+    std::string attributes;    // "name=value&..." as stored, decoded
+    std::string interfaceName; // where the latest answer arrived ("" when not known)
 };
 
 // A Discoverer that records every notification, thread-safely, and lets a test wait for them
@@ -34,6 +35,7 @@ class RecordingDiscoverer : public Discoverer {
     Endpoint* CreateEndpoint(uint32_t address, uint32_t port, AttrList& attributes) override;
     void OnEndpointExpired(Endpoint* endpoint) override;
     void DiscardEndpoint(Endpoint* endpoint) override;
+    void OnQueryRound(const QueryRound& round) override;
 
     void Record(EngineEvent::Kind kind, const Endpoint& endpoint);
     std::vector<EngineEvent> Events();
@@ -41,6 +43,10 @@ class RecordingDiscoverer : public Discoverer {
     // Waits until `done` holds for the recorded events or the deadline passes; true when it held.
     bool WaitUntil(const std::function<bool(const std::vector<EngineEvent>&)>& done,
                    std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // The query rounds reported so far, and a wait until there are `count` of them.
+    std::vector<QueryRound> Rounds();
+    bool WaitForRounds(std::size_t count,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     bool refuseCreate = false; // CreateEndpoint returns NULL while set (worker thread only)
     int liveEndpoints = 0;     // endpoints created and not yet destroyed (worker thread only)
@@ -49,6 +55,7 @@ class RecordingDiscoverer : public Discoverer {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<EngineEvent> events;
+    std::vector<QueryRound> rounds;
 };
 
 // The endpoint kind of RecordingDiscoverer.

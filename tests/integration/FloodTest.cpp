@@ -172,8 +172,10 @@ TEST(EngineFlood, EveryDeviceIsListedAndTheStopStaysPrompt) {
     EXPECT_EQ(engine.discoverer.Count(EngineEvent::DISCARDED), deviceCount);
     // Garbage leaves nothing behind: what the run holds is the devices (and the event log).
     const long growth = residentAfter - residentBefore;
-#if !defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer holds freed blocks back in quarantine (and checks leaks itself).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // AddressSanitizer holds freed blocks back in quarantine (and checks leaks itself);
+    // ThreadSanitizer keeps shadow memory for every byte touched, several times its size (the
+    // engine's queue of fetched datagrams, which a flood fills, alone becomes about 10 MiB).
     EXPECT_LT(growth, 16 * 1024 + static_cast<long>(deviceCount) * 4);
 #endif
     std::printf("flood: %lu garbage, %lu devices, %zu device answers sent, %.2f s, stop %.1f ms, "

@@ -44,13 +44,26 @@ void RunningEngine::Stop() {
     discoverer.StopEngine();
 }
 
-bool HasAdded(const std::vector<EngineEvent>& events, const std::string& url) {
+bool HasAdded(const std::vector<EngineEvent>& events, const std::string& url,
+              const char* interfaceName) {
     for (const EngineEvent& event : events) {
-        if (event.kind == EngineEvent::ADDED && event.url == url) {
+        if (event.kind == EngineEvent::ADDED && event.url == url &&
+            (interfaceName == nullptr || event.interfaceName == interfaceName)) {
             return true;
         }
     }
     return false;
+}
+
+bool WaitForCondition(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 } // namespace orvdsc::test

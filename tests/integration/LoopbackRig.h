@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,7 +52,13 @@ class RunningEngine {
     int startStatus = -1;
 };
 
-// True when `events` hold an ADDED event with this URL.
-bool HasAdded(const std::vector<EngineEvent>& events, const std::string& url);
+// True when `events` hold an ADDED event with this URL (and, when given, this interface).
+bool HasAdded(const std::vector<EngineEvent>& events, const std::string& url,
+              const char* interfaceName = nullptr);
+
+// Waits until `done` holds or `limit` passes; true when it held. For figures that change
+// without an event to wait on (the engine's counts), which are looked at again and again.
+bool WaitForCondition(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 } // namespace orvdsc::test

@@ -22,8 +22,9 @@ TEST(ScanOptions, DefaultsAreTheBuiltInOnes) {
     EXPECT_STREQ(config.queryAddress, "238.17.40.9");
     EXPECT_EQ(config.queryPort, 1176);
     EXPECT_EQ(config.responsePort, 1175);
-    EXPECT_STREQ(config.socketOptions[0], "mcast:238.17.40.9");
-    EXPECT_EQ(config.socketOptions[1], nullptr);
+    EXPECT_STREQ(config.socketOptions[0], "mcast-all:238.17.40.9");
+    EXPECT_STREQ(config.socketOptions[1], "rcvbuf-try:4194304");
+    EXPECT_EQ(config.socketOptions[2], nullptr);
     EXPECT_EQ(config.classes, nullptr);
     EXPECT_EQ(config.maxEndpoints, 10000u);
     EXPECT_EQ(config.maxEndpointsPerAddress, 16u);

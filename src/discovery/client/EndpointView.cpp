@@ -85,6 +85,7 @@ void EndpointView::Publish() {
     if (!html) {
         return;
     }
+    poster.NoteEndpointUrl(elementId, url);
     WindowMessage message = shown ? WindowMessage::EndpointChanged(elementId, ValidUtf8(html.get()))
                                   : WindowMessage::EndpointAdded(elementId, ValidUtf8(html.get()));
     if (poster.Post(message)) {

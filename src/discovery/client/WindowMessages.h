@@ -81,6 +81,13 @@ class WindowMessagePoster {
   public:
     virtual ~WindowMessagePoster() = default;
     virtual bool Post(WindowMessage& message) = 0;
+    // The next WMU_EP_ADDED or WMU_EP_CHANGED for `elementId` shows an endpoint of our own
+    // protocol at `url`. Called by the sender just before it posts; a poster that keeps track of
+    // the engine's pages listens, the others ignore it.
+    virtual void NoteEndpointUrl(const std::string& elementId, const char* url) {
+        (void)elementId;
+        (void)url;
+    }
 };
 
 } // namespace orvdsc

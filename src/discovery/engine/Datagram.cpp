@@ -62,27 +62,36 @@ int ComposeQuery(QueryWriter& writer, uint16_t boundPort, uint16_t responsePort,
     return ST_OK;
 }
 
-bool ParseResponse(char* buffer, uint32_t length, AttrList& attributes, uint32_t& port) {
+ResponseVerdict JudgeResponse(char* buffer, uint32_t length, AttrList& attributes, uint32_t& port) {
     attributes = nullptr;
-    if (length < 5 || std::memcmp(buffer, RESPONSE_MAGIC, sizeof RESPONSE_MAGIC) != 0) {
-        return false;
+    if (length < sizeof RESPONSE_MAGIC ||
+        std::memcmp(buffer, RESPONSE_MAGIC, sizeof RESPONSE_MAGIC) != 0) {
+        return ResponseVerdict::NOT_AN_ANSWER;
     }
     buffer[length] = '\0';
+    if (buffer[sizeof RESPONSE_MAGIC] == '\0') {
+        // The magic without fields (the fields end at the first NUL).
+        return ResponseVerdict::NO_PORT;
+    }
     AttrListPtr list(ParseQueryString(buffer + 4));
     if (!list) {
-        return false;
+        return ResponseVerdict::NOT_AN_ANSWER;
     }
     AttrNode* portField = AttrListFind(list.get(), "port");
     if (portField == nullptr || AttrListFind(portField->next, "port") != nullptr) {
-        return false;
+        return ResponseVerdict::NO_PORT;
     }
     const char* version = AttrListValue(list.get(), "_dp_vers");
     if (version == nullptr || std::strcmp(version, "1") != 0) {
-        return false;
+        return ResponseVerdict::WRONG_VERSION;
     }
     port = ReadUnsigned32(portField->value, 10);
     attributes = list.release();
-    return true;
+    return ResponseVerdict::ANSWER;
+}
+
+bool ParseResponse(char* buffer, uint32_t length, AttrList& attributes, uint32_t& port) {
+    return JudgeResponse(buffer, length, attributes, port) == ResponseVerdict::ANSWER;
 }
 
 } // namespace orvdsc

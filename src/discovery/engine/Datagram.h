@@ -38,12 +38,25 @@ class QueryFieldWriter {
 [[nodiscard]] int ComposeQuery(QueryWriter& writer, uint16_t boundPort, uint16_t responsePort,
                                const char* const* classes);
 
+// What a received datagram is to the engine: an answer, or the first rule it breaks.
+enum class ResponseVerdict {
+    ANSWER,
+    NOT_AN_ANSWER, // no "ORVP" magic, or fields that do not parse
+    NO_PORT,       // no "port" field, or more than one
+    WRONG_VERSION, // no "_dp_vers", or a first one other than "1"
+};
+
 // Judges a received datagram of `length` bytes; `buffer` has room for one more byte, where a
 // NUL is written. Accepts a datagram of at least 5 bytes that starts with "ORVP" and whose
 // fields (up to the end or the first NUL) parse, hold exactly one "port" and a first "_dp_vers"
-// of exactly "1". Then returns true with the fields in `attributes` (owned by the caller) and
+// of exactly "1". Then returns ANSWER with the fields in `attributes` (owned by the caller) and
 // the "port" value read as strtoul with base 10 (saturating at 4294967295). Otherwise returns
-// false and leaves `attributes` NULL.
+// the rule broken first (in the order of the verdicts above; the magic without fields has no
+// port) and
+// leaves `attributes` NULL.
+ResponseVerdict JudgeResponse(char* buffer, uint32_t length, AttrList& attributes, uint32_t& port);
+
+// JudgeResponse(...) == ANSWER.
 bool ParseResponse(char* buffer, uint32_t length, AttrList& attributes, uint32_t& port);
 
 // The magic bytes of the two datagrams.

@@ -1,5 +1,5 @@
 // The worker thread of the engine: its start and stop on the controlling thread, and its body
-// (the pacing of queries, the handling of answers and the expiry passes).
+// (the pacing of queries and the expiry passes around the intake of DiscoveryIntake.cpp).
 #include "discovery/engine/Discoverer.h"
 
 #include <algorithm>
@@ -19,6 +19,15 @@ namespace {
 constexpr unsigned ERROR_PAUSE_MILLISECONDS = 500;
 
 constexpr int WORKER_PRIORITY_INDEX = 2;
+
+// Early rounds (after an overflow or a new interface) are at least this far from any other
+// round, so that they add at most one query a second (a fill waits at most a second while one
+// is wanted, DiscoveryIntake.cpp).
+constexpr uint64_t EARLY_ROUND_SPACING_MS = 1000;
+
+// The datagrams fetched and not yet handled: about ten thousand answers of a typical size, or a
+// thousand and a half of the longest. Touched only as far as a burst fills it.
+constexpr std::size_t RING_BYTES = 2 * 1024 * 1024;
 
 // The shortest pacing the worker uses, whatever the configuration says. With an interval of 0
 // every answer would trigger a query (which devices answer again) and some waits would be 0 s:
@@ -66,30 +75,50 @@ int Discoverer::StartEngine() {
         return ST_BAD_ARG;
     }
     ResolveAddress(config.queryAddress, queryDestination);
-    // The buffer takes queries of bufferSize bytes and answers one byte shorter plus their NUL.
+    if (SplitEngineOptions(config.socketOptions, options) != ST_OK) {
+        return ST_NO_MEMORY;
+    }
+    // The buffer takes queries of bufferSize bytes; each slot of the batch an answer one byte
+    // shorter plus its NUL.
     datagramBuffer = static_cast<char*>(MemAlloc(config.bufferSize));
-    if (datagramBuffer == nullptr) {
+    if (datagramBuffer == nullptr || !batch.Allocate(DatagramBatch::MAX_COUNT, config.bufferSize) ||
+        !ring.Allocate(std::max<std::size_t>(RING_BYTES, 4 * std::size_t{config.bufferSize}))) {
+        ReleaseBuffers();
         return ST_NO_MEMORY;
     }
     boundPort = config.responsePort;
-    if (channel.Open(boundPort, config.socketOptions) != ST_OK) {
+    if (channel.Open(boundPort, options.channelOptions.data()) != ST_OK) {
         // A busy or forbidden port is no failure: the system picks one, and every query names it.
         boundPort = 0;
-        int status = channel.Open(boundPort, config.socketOptions);
+        int status = channel.Open(boundPort, options.channelOptions.data());
         if (status != ST_OK) {
-            MemFree(datagramBuffer);
-            datagramBuffer = nullptr;
+            ReleaseBuffers();
             return status;
         }
     }
+    // Worth having, not needed: without it datagrams are counted on no interface, and drops at
+    // a full buffer go unnoticed.
+    static_cast<void>(channel.ReportArrivalAndOverflow());
+    for (uint32_t wish : options.receiveBufferWishes) {
+        channel.RequestReceiveBuffer(wish);
+    }
+    diagnosis.SetReceiveBuffer(channel.ReceiveBufferSize());
+    interfaces.Start(channel, options, config.interfaces, diagnosis);
+    dropsSeen = 0;
+    receivedSinceReading = false;
+    waitShortened = false;
+    pulling = false;
+    earlyRoundWanted = false;
+    lastListingMs = 0;
+    roundsSent = 0;
     running.store(true);
     if (StartThread(WorkerEntry, this, this, this, WORKER_PRIORITY_INDEX)) {
         return ST_OK;
     }
-    channel.Close();
     running.store(false);
-    MemFree(datagramBuffer);
-    datagramBuffer = nullptr;
+    interfaces.Stop();
+    channel.Close();
+    ReleaseBuffers();
     return ST_NO_MEMORY;
 }
 
@@ -102,9 +131,16 @@ void Discoverer::StopEngine() {
     if (exitEvent != nullptr) {
         exitEvent->Wait();
     }
+    interfaces.Stop();
     channel.Close();
+    ReleaseBuffers();
+}
+
+void Discoverer::ReleaseBuffers() {
     MemFree(datagramBuffer);
     datagramBuffer = nullptr;
+    batch.Release();
+    ring.Release();
 }
 
 void Discoverer::WorkerEntry(void* first, void*, void*) {
@@ -120,27 +156,47 @@ void Discoverer::WorkerMain() {
     }
     SendQuery();
     std::time_t lastQuery = clock.Now();
+    uint64_t lastQueryMs = clock.MonotonicMilliseconds();
+    uint64_t lastEarlyMs = 0;
+    auto queried = [&](bool early) {
+        earlyRoundWanted = false;
+        lastQuery = clock.Now();
+        lastQueryMs = clock.MonotonicMilliseconds();
+        if (early) {
+            lastEarlyMs = lastQueryMs;
+        }
+    };
+    // An early round goes out once the burst that asked for it is drained (fetched and
+    // handled), and no sooner than a second after any other round.
+    auto earlyRoundDue = [&] {
+        if (!earlyRoundWanted || !ring.Empty() || pulling) {
+            return false;
+        }
+        const uint64_t now = clock.MonotonicMilliseconds();
+        return now - lastQueryMs >= EARLY_ROUND_SPACING_MS &&
+               (lastEarlyMs == 0 || now - lastEarlyMs >= EARLY_ROUND_SPACING_MS);
+    };
     while (running.load()) {
-        uint32_t length = config.bufferSize - 1;
-        uint32_t timeout = DrawReceiveTimeout(queryInterval);
-        uint32_t address = 0;
-        uint16_t senderPort = 0;
-        int status = channel.Receive(datagramBuffer, length, address, senderPort, timeout);
-        bool dropped = status == ST_SYSTEM && channel.DroppedDatagram();
-        if (status == ST_OK || dropped) {
+        // The draw is made for every step, so the pace's sequence stays as it is; a fill may
+        // wait less while an early round is wanted.
+        const Intake intake = TakeAndHandle(DrawReceiveTimeout(queryInterval));
+        if (intake == Intake::DATAGRAM || intake == Intake::UNUSABLE ||
+            intake == Intake::INTERFACES) {
             // An unusable datagram counts like an answer that was ignored: no pause, and the
             // pacing of queries goes on while such datagrams keep arriving.
-            if (status == ST_OK) {
-                HandleAnswer(length, address);
-            }
             if (IntervalPassed(clock.Now(), lastQuery, queryInterval)) {
                 SendQuery();
-                lastQuery = clock.Now();
+                queried(false);
+            } else if (earlyRoundDue()) {
+                // Ask again now for the devices whose answers were lost, or for those behind
+                // the new interface.
+                SendQuery(true);
+                queried(true);
             }
-        } else if (status == ST_NOT_WRITABLE) {
-            SendQuery();
-            lastQuery = clock.Now();
-        } else if (status != ST_STOPPED) {
+        } else if (intake == Intake::TIMED_OUT) {
+            SendQuery(waitShortened);
+            queried(waitShortened);
+        } else if (intake == Intake::FAILED) {
             SleepMilliseconds(ERROR_PAUSE_MILLISECONDS);
         }
         ExpireSome();

@@ -62,6 +62,12 @@ class Endpoint {
     std::time_t lastSeen = 0;      // time of the latest accepted answer, whole seconds
     uint32_t address = 0;          // IPv4 address, network byte order
     uint16_t port = 0;             // port of the device's web server
+    // The interface on which the latest accepted answer arrived, set by the engine before
+    // OnAdded and kept current with every answer (a change of interface alone calls no
+    // OnChanged). Index 0 and name "" when the system did not tell. The name belongs to the
+    // engine and stays valid while its Discoverer exists.
+    uint32_t interfaceIndex = 0;
+    const char* interfaceName = "";
 
   private:
     EndpointEngineState engineState;

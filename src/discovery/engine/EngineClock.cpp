@@ -1,5 +1,7 @@
 #include "discovery/engine/EngineClock.h"
 
+#include <chrono>
+
 namespace orvdsc {
 
 namespace {
@@ -12,6 +14,12 @@ class StandardClock final : public EngineClock {
 const StandardClock standardClock;
 
 } // namespace
+
+uint64_t EngineClock::MonotonicMilliseconds() const {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
 
 const EngineClock& SystemClock() {
     return standardClock;

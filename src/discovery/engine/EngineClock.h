@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 
 namespace orvdsc {
@@ -12,6 +13,10 @@ class EngineClock {
   public:
     virtual ~EngineClock() = default;
     virtual std::time_t Now() const = 0;
+    // A monotonic time in milliseconds, for spacing the queries sent early after an overflow
+    // or a new interface (at most one a second), which whole seconds are too coarse for. The
+    // steady clock of the standard library unless an implementation says otherwise.
+    virtual uint64_t MonotonicMilliseconds() const;
 };
 
 // The standard library's clock (std::time); one object for the whole process.

@@ -5,6 +5,11 @@
 #include "discovery/engine/ChannelHandles.h"
 
 namespace orvdsc {
+class DatagramBatch;
+class InterfaceWatch;
+} // namespace orvdsc
+
+namespace orvdsc {
 
 // A datagram as received, with the interface it arrived on.
 struct ReceivedDatagram {
@@ -64,6 +69,45 @@ class UdpChannel {
     // Sends `length` bytes to address (network order) and port (host order); 0 when all of them
     // were sent, else 5.
     int SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port);
+
+    // The engine's batched intake. Fetches as many queued datagrams as `batch` may take
+    // (FillLimit) in one system call, each with its arrival interface and the system's count of
+    // dropped datagrams (after ReportArrivalAndOverflow). Waits like Receive when none is queued:
+    // returns 0 (batch.filled > 0), 2, 3 or 5 as Receive does; datagrams already queued are fetched
+    // before a set stop signal is noticed. Unusable datagrams (empty, longer than a slot's
+    // SlotSize() - 1 bytes, not from IPv4) are fetched and marked, not handed on. When `watch` is
+    // open and gives notice during the wait, returns 0 with nothing fetched and batch.watchReady
+    // set. With a time-out of 0 it does not wait: it fetches what is queued, or returns 3 (or 2,
+    // where a set stop signal is looked at) when nothing is.
+    int ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds, InterfaceWatch* watch);
+
+    // Asks the socket to tell, with each datagram that ReceiveBatch fetches, the interface it
+    // arrived on and how many datagrams the socket has dropped because its receive buffer was
+    // full. 0, or 5 when the system cannot tell both (Windows Sockets tells neither here).
+    int ReportArrivalAndOverflow();
+
+    // Raises the receive buffer towards `bytes`, as far as the system lets this process (a
+    // privileged one past the system's usual maximum). Never lowers it and never fails. Returns
+    // the size the system reports afterwards (Linux counts its bookkeeping in, reporting about
+    // twice the size asked for), 0 when it cannot tell.
+    uint32_t RequestReceiveBuffer(uint32_t bytes);
+    // The receive buffer's size as the system reports it, 0 when it cannot tell.
+    uint32_t ReceiveBufferSize() const;
+    // The count of datagrams the socket has dropped since it was opened because its receive
+    // buffer was full (it wraps at 2^32), read now; false where the system cannot tell. The
+    // notes of ReceiveBatch tell the same count, but only with datagrams that arrive after a
+    // drop, so the end of a burst is read here.
+    bool DropCount(uint32_t& dropped) const;
+
+    // Joins (leaves) multicast `group` on one interface, given by its index and its IPv4 address
+    // (Linux goes by the index, Windows by the address). Returns 0 or the mapped error.
+    int JoinGroupOn(uint32_t group, uint32_t interfaceIndex, uint32_t interfaceAddress);
+    int LeaveGroupOn(uint32_t group, uint32_t interfaceIndex, uint32_t interfaceAddress);
+
+    // SendTo out of one interface (for a multicast destination; by index when it is not 0, else
+    // by the interface that has `interfaceAddress`). 0 when all bytes were sent, else 5.
+    int SendToVia(const void* bytes, uint32_t length, uint32_t address, uint16_t port,
+                  uint32_t interfaceIndex, uint32_t interfaceAddress);
 
     // Sets the stop signal: a waiting Receive returns 2 at once, and so does every later one
     // that finds nothing queued.

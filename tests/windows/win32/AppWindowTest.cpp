@@ -98,6 +98,8 @@ TEST(AppWindow, ShowsTheTitledWindowAndEndsWithExitCodeZeroWhenClosed) {
     // Top level: no parent and no owner.
     EXPECT_EQ(GetAncestor(window, GA_PARENT), GetDesktopWindow());
     EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+    // The hosted browser control is in place: a child window of the main window.
+    EXPECT_NE(FindWindowExW(window, nullptr, nullptr, nullptr), nullptr);
     ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
     EXPECT_EQ(program.WaitForExit(), 0u);
 }

@@ -6,8 +6,11 @@
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/SchemeList.h"
 #include "discovery/client/WindowMessages.h"
+#include "discovery/client/WindowServices.h"
 #include "discovery/client/win32/DomPageOperations.h"
 #include "discovery/client/win32/ProtocolFactory.h"
+#include "discovery/client/win32/WideConversion.h"
+#include "discovery/client/win32/Win32Poster.h"
 #include "windows/win32/MonikerBind.h"
 
 #include <exdispid.h>
@@ -19,16 +22,27 @@
 namespace orvdsc {
 namespace {
 
-std::vector<std::wstring> openedUrls; // the URLs of WMU_OPEN_URL that reached the window
+// The URL opener at the end of WMU_OPEN_URL: records what it was asked to open.
+class RecordingOpener : public UrlOpener {
+  public:
+    void OpenUrl(const std::string& url) override { opened.push_back(WideFromUtf8(url)); }
+    std::vector<std::wstring> opened;
+};
+
+RecordingOpener opener;
+std::vector<std::wstring>& openedUrls = opener.opened; // the URLs that reached the opener
 
 // Generous: Wine's control sometimes takes several seconds for its first navigations.
 constexpr DWORD NAVIGATION_DEADLINE_MS = 30000;
 
+// Takes the private messages back as the program's window procedure does (TakePostedMessage,
+// which also frees their blocks) and hands an open to the opener, as the window logic does.
 LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WMU_OPEN_URL) {
-        auto* url = reinterpret_cast<wchar_t*>(lParam);
-        openedUrls.emplace_back(url != nullptr ? url : L"<null>");
-        LocalFree(url);
+    if (IsPrivateMessage(message)) {
+        const WindowMessage posted = TakePostedMessage(message, wParam, lParam);
+        if (posted.Number() == WMU_OPEN_URL) {
+            opener.OpenUrl(posted.Url());
+        }
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -204,6 +218,9 @@ TEST_F(HostedBrowser, OpenLinksAreCancelledAndOpenedOnlyFromTheMainFrame) {
         {"open link", true, L"orvdsc:open,http://127.0.0.1:8080/", true, L"http://127.0.0.1:8080/"},
         {"prefix in capitals, URL kept as it is", true, L"ORVDSC:Open,https://127.0.0.1/a%20b?x=1",
          true, L"https://127.0.0.1/a%20b?x=1"},
+        {"characters beyond ASCII and beyond the BMP", true,
+         L"orvdsc:open,http://127.0.0.1/\u00e4\u20ac\U0001F600", true,
+         L"http://127.0.0.1/\u00e4\u20ac\U0001F600"},
         {"open link in a subframe", false, L"orvdsc:open,http://127.0.0.1:8080/", true, nullptr},
         {"scheme not in the list", true, L"orvdsc:open,file:///c:/windows/", true, nullptr},
         {"the bare prefix: no scheme", true, L"orvdsc:open,", true, nullptr},
@@ -271,6 +288,25 @@ TEST_F(HostedBrowser, ANavigationToAnOpenLinkIsCancelledBeforeTheProtocol) {
     ASSERT_EQ(Navigate(L"orvdsc:root"), S_OK);
     EXPECT_TRUE(test::PumpUntil([&] { return listener.served > served; }, NAVIGATION_DEADLINE_MS));
     EXPECT_GT(factory->requests, requests);
+}
+
+// The host info keeps the size the caller stated and leaves the 64-bit layout's pointer fields
+// alone: only the flags and the double-click behaviour are the host's to set.
+TEST_F(HostedBrowser, HostInfoSetsTheFlagsAndKeepsTheCallersLayout) {
+    DOCHOSTUIINFO info{};
+    info.cbSize = sizeof(DOCHOSTUIINFO);
+    wchar_t css[] = L"css";
+    wchar_t options[] = L"options";
+    info.pchHostCss = css;
+    info.pchHostNS = options;
+    IDocHostUIHandler& handler = host;
+    ASSERT_EQ(handler.GetHostInfo(&info), S_OK);
+    EXPECT_EQ(info.cbSize, sizeof(DOCHOSTUIINFO));
+    EXPECT_EQ(info.dwFlags, static_cast<DWORD>(DOCHOSTUIFLAG_NO3DBORDER));
+    EXPECT_EQ(info.dwDoubleClick, static_cast<DWORD>(DOCHOSTUIDBLCLK_DEFAULT));
+    EXPECT_EQ(info.pchHostCss, css);
+    EXPECT_EQ(info.pchHostNS, options);
+    EXPECT_EQ(handler.GetHostInfo(nullptr), E_POINTER);
 }
 
 // Wine has no HTML engine, so the control never has a document: the page operations must fail

@@ -205,6 +205,7 @@ void ShellApplication::OnRootPageServed() {
 }
 
 void ShellApplication::Deliver(WindowMessage&& message) {
+    discovery.Delivered(message);
     if (logic) {
         logic->HandleMessage(message);
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "discovery/client/ContentStore.h"
-#include "discovery/client/EngineDiscoveryControl.h"
 #include "discovery/client/MainWindowLogic.h"
 #include "discovery/client/MessageBoxes.h"
 #include "discovery/client/Startup.h"
@@ -17,6 +16,7 @@
 #include "discovery/client/gtk/SystemClock.h"
 #include "discovery/client/gtk/TimerSet.h"
 #include "discovery/client/gtk/WebPageOperations.h"
+#include "discovery/client/gtk/WindowDiscovery.h"
 
 #include <memory>
 #include <optional>
@@ -98,7 +98,7 @@ class ShellApplication : public QuitPoster, public RootPageListener, private Sta
     TimerSet timers;
     MainThreadPoster poster;
     InstanceChannel instance;
-    EngineDiscoveryControl discovery;
+    WindowDiscovery discovery;
 
     std::unique_ptr<SchemeBridge> scheme;
     std::unique_ptr<ShellWindow> window;

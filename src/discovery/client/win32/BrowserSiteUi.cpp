@@ -8,7 +8,6 @@ namespace {
 
 constexpr WORD PAGE_MENU = 1;
 constexpr UINT ABOUT_COMMAND = 2221;
-constexpr ULONG HOST_INFO_SIZE = 20;
 
 } // namespace
 
@@ -53,7 +52,8 @@ HRESULT BrowserHost::GetHostInfo(DOCHOSTUIINFO* info) {
     if (info == nullptr) {
         return E_POINTER;
     }
-    info->cbSize = HOST_INFO_SIZE;
+    // cbSize stays as the caller set it: the structure's layout is the caller's to state (a
+    // fixed 32-bit size would cut into the pointer fields of the 64-bit layout).
     info->dwFlags = DOCHOSTUIFLAG_NO3DBORDER;
     info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
     return S_OK;

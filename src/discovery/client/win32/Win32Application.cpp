@@ -23,7 +23,11 @@ Win32Application* current = nullptr;
 } // namespace
 
 Win32Application::Win32Application(const ProgramContent& programContent, BrowserControl& view)
-    : content(programContent), browser(view), boxes(content, presenter),
+    : Win32Application(programContent, view, systemUrls) {}
+
+Win32Application::Win32Application(const ProgramContent& programContent, BrowserControl& view,
+                                   UrlOpener& opener)
+    : content(programContent), browser(view), boxes(content, presenter), urls(opener),
       discovery(content, poster) {
     current = this;
 }
@@ -121,7 +125,7 @@ bool Win32Application::CreateBrowserWindow() {
     if (window == nullptr) {
         return false;
     }
-    if (!browser.Create(window)) {
+    if (!browser.Create(window, *this)) {
         DestroyWindow(window);
         return false;
     }
@@ -149,6 +153,12 @@ bool Win32Application::InitSockets() {
 
 void Win32Application::ShowWindow(int showCommand) {
     ::ShowWindow(mainWindow, showCommand);
+}
+
+void Win32Application::OnRootPageServed() {
+    if (logic) {
+        logic->OnRootPageServed();
+    }
 }
 
 void Win32Application::ShowAbout(const std::string&) {

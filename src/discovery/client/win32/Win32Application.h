@@ -4,6 +4,7 @@
 #include "discovery/client/EngineDiscoveryControl.h"
 #include "discovery/client/MainWindowLogic.h"
 #include "discovery/client/MessageBoxes.h"
+#include "discovery/client/ResourceProtocol.h"
 #include "discovery/client/Startup.h"
 #include "discovery/client/WindowServices.h"
 #include "discovery/client/win32/AboutBox.h"
@@ -25,10 +26,12 @@ namespace orvdsc {
 // logic to the Win32 window, its timers and boxes, the hosted browser and the discovery engine.
 // Start() runs the start-up sequence; RunMessageLoop() runs the loop and the shutdown and
 // returns the quit code, the process's exit code.
-class Win32Application : private StartupSteps, private AboutPresenter {
+class Win32Application : private StartupSteps, private AboutPresenter, private RootPageListener {
   public:
-    // `content` and `browser` outlive the application.
+    // `content` and `browser` outlive the application. Links open with the system's handler.
     Win32Application(const ProgramContent& content, BrowserControl& browser);
+    // The same with the links of the page opened by `urls`, which outlives the application.
+    Win32Application(const ProgramContent& content, BrowserControl& browser, UrlOpener& urls);
     ~Win32Application() override;
     Win32Application(const Win32Application&) = delete;
     Win32Application& operator=(const Win32Application&) = delete;
@@ -50,6 +53,8 @@ class Win32Application : private StartupSteps, private AboutPresenter {
     bool InitSockets() override;
     void ShowWindow(int showCommand) override;
     void ShowAbout(const std::string& text) override;
+    // The start page came through the browser's protocol: the logic starts its ready poll.
+    void OnRootPageServed() override;
 
     bool RegisterMainWindowClass();
     intptr_t HandleMessage(HWND__* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -60,7 +65,8 @@ class Win32Application : private StartupSteps, private AboutPresenter {
     Win32MessageBoxes presenter;
     MessageBoxes boxes;
     Win32Clock clock;
-    Win32UrlOpener urls;
+    Win32UrlOpener systemUrls;
+    UrlOpener& urls;
     Win32SoundPlayer sound;
     Win32Timers timers;
     Win32QuitPoster quit;

@@ -1,0 +1,177 @@
+// The channel's batched intake on real loopback sockets: datagrams fetched together and handed
+// on in order, unusable ones marked, the stop signal after what was queued, and (Linux) the
+// arrival interface and the count of datagrams dropped at a full buffer.
+#include "discovery/engine/UdpChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "discovery/engine/DatagramBatch.h"
+#include "discovery/engine/SocketUtil.h"
+#include "text/Status.h"
+
+#if !defined(_WIN32)
+#include <net/if.h>
+#endif
+
+namespace orvdsc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const uint32_t LOOPBACK = AddressFromOctets(127, 0, 0, 1);
+
+struct Received {
+    std::string bytes;
+    bool unusable;
+    uint32_t interfaceIndex;
+};
+
+// A receiving channel on loopback with a batch of the engine's size, and a sender aimed at it.
+class BatchRig {
+  public:
+    explicit BatchRig(const char* receiverBuffer = nullptr) {
+        std::vector<const char*> options = {"bind:127.0.0.1"};
+        if (receiverBuffer != nullptr) {
+            options.push_back(receiverBuffer);
+        }
+        options.push_back(nullptr);
+        EXPECT_EQ(receiver.Open(receiverPort, options.data()), ST_OK);
+        const char* const senderOptions[] = {"bind:127.0.0.1", nullptr};
+        EXPECT_EQ(sender.Open(senderPort, senderOptions), ST_OK);
+        EXPECT_TRUE(batch.Allocate(DatagramBatch::MAX_COUNT, 1380));
+    }
+    void Send(const std::string& bytes) {
+        ASSERT_EQ(sender.SendTo(bytes.data(), static_cast<uint32_t>(bytes.size()), LOOPBACK,
+                                receiverPort),
+                  ST_OK);
+    }
+    // Fills the batch and takes every entry; returns the fill's status.
+    int Fill(std::vector<Received>& got, uint32_t timeout = 5) {
+        int status = receiver.ReceiveBatch(batch, timeout, nullptr);
+        uint32_t slot = 0;
+        while (status == ST_OK && batch.Take(slot)) {
+            const BatchEntry& entry = batch.Entry(slot);
+            if (!entry.unusable) {
+                EXPECT_EQ(entry.source, LOOPBACK);
+                EXPECT_EQ(entry.sourcePort, senderPort);
+            }
+            got.push_back(
+                {entry.unusable ? std::string() : std::string(batch.Bytes(slot), entry.length),
+                 entry.unusable, entry.interfaceIndex});
+        }
+        return status;
+    }
+
+    uint16_t receiverPort = 0;
+    uint16_t senderPort = 0;
+    UdpChannel receiver;
+    UdpChannel sender;
+    DatagramBatch batch;
+};
+
+TEST(ChannelBatch, QueuedDatagramsComeInOrderWithTheUnusableOnesMarked) {
+    BatchRig rig;
+#if !defined(_WIN32)
+    ASSERT_EQ(rig.receiver.ReportArrivalAndOverflow(), ST_OK);
+#endif
+    const std::vector<std::string> sent = {"first", "", std::string(1380, 'x'),
+                                           std::string(1379, 'y'), "last"};
+    for (const std::string& bytes : sent) {
+        rig.Send(bytes);
+    }
+    std::vector<Received> got;
+    int fills = 0;
+    while (got.size() < sent.size() && rig.Fill(got) == ST_OK) {
+        ++fills;
+    }
+    ASSERT_EQ(got.size(), sent.size());
+    const bool unusable[] = {false, true, true, false, false};
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].unusable, unusable[i]);
+        if (!unusable[i]) {
+            EXPECT_EQ(got[i].bytes, sent[i]);
+        }
+    }
+#if !defined(_WIN32)
+    // Loopback delivers before the send returns: one call fetched them all.
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(got[0].interfaceIndex, if_nametoindex("lo"));
+#endif
+    EXPECT_TRUE(rig.batch.Drained());
+}
+
+TEST(ChannelBatch, AWakeEndsTheWaitButQueuedDatagramsComeFirst) {
+    BatchRig rig;
+    std::vector<Received> got;
+    std::thread waker([&] { rig.receiver.Wake(); });
+    const auto start = Clock::now();
+    EXPECT_EQ(rig.Fill(got, 30), ST_STOPPED);
+    waker.join();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    rig.Send("queued before");
+    EXPECT_EQ(rig.Fill(got, 30), ST_OK);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, "queued before");
+    EXPECT_EQ(rig.Fill(got, 30), ST_STOPPED);
+}
+
+TEST(ChannelBatch, TimesOutAfterTheWholeSecondsWithoutTraffic) {
+    BatchRig rig;
+    std::vector<Received> got;
+    const auto start = Clock::now();
+    EXPECT_EQ(rig.Fill(got, 1), ST_NOT_WRITABLE);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(990));
+    EXPECT_TRUE(got.empty());
+}
+
+// A request for a larger receive buffer raises it as far as it may and never lowers one that is
+// already larger; it never fails the channel.
+TEST(ChannelBatch, ReceiveBufferRequestsOnlyRaise) {
+    BatchRig rig("rcvbuf:65536");
+    const uint32_t set = rig.receiver.ReceiveBufferSize();
+    ASSERT_GE(set, 65536u);
+    EXPECT_EQ(rig.receiver.RequestReceiveBuffer(4096), set);
+    const uint32_t raised = rig.receiver.RequestReceiveBuffer(1u << 20);
+    EXPECT_GE(raised, set);
+    EXPECT_GE(rig.receiver.RequestReceiveBuffer(UINT32_MAX), raised);
+    rig.Send("still works");
+    std::vector<Received> got;
+    EXPECT_EQ(rig.Fill(got), ST_OK);
+}
+
+#if !defined(_WIN32)
+// Datagrams beyond a small buffer are dropped by the system; the count comes with datagrams that
+// arrive after the drop, and can be read from the socket at any time.
+TEST(ChannelBatch, DropsAtAFullBufferAreCounted) {
+    BatchRig rig("rcvbuf:4096");
+    ASSERT_EQ(rig.receiver.ReportArrivalAndOverflow(), ST_OK);
+    uint32_t dropped = 99;
+    ASSERT_TRUE(rig.receiver.DropCount(dropped));
+    EXPECT_EQ(dropped, 0u);
+    const std::string answer =
+        "ORVPport=80&_dp_vers=1&descr=a%20device%20that%20fills%20a%20buffer";
+    for (int i = 0; i < 200; ++i) {
+        rig.Send(answer);
+    }
+    ASSERT_TRUE(rig.receiver.DropCount(dropped));
+    EXPECT_GT(dropped, 0u);
+    std::vector<Received> got;
+    ASSERT_EQ(rig.Fill(got), ST_OK);
+    EXPECT_EQ(got.size() + dropped, 200u);
+    // What was queued before the drops carries no count; the next arrival does.
+    rig.Send("after");
+    while (got.back().bytes != "after") {
+        ASSERT_EQ(rig.Fill(got), ST_OK);
+    }
+    EXPECT_TRUE(rig.batch.dropCountKnown);
+    EXPECT_EQ(rig.batch.dropCount, dropped);
+}
+#endif
+
+} // namespace
+} // namespace orvdsc
