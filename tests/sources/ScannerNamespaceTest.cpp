@@ -208,7 +208,8 @@ void CheckList(const DeviceThread& devices) {
         lastPort = port;
     }
     ASSERT_EQ(listed.count(OURS), 1u) << list.out;
-    EXPECT_EQ(listed[OURS].rfind("orvp ", 0), 0u) << list.out;
+    // Our device answers from the namespace's own address: the system names the link or loopback.
+    EXPECT_TRUE(listed[OURS] == "orvp d0" || listed[OURS] == "orvp lo") << list.out;
     EXPECT_EQ(listed[ADMIN], "dns-sd d0") << list.out;
     EXPECT_EQ(listed[devices.SsdpPage()], "ssdp d0") << list.out;
     EXPECT_NE(list.out.find("[\"descr\",\"Lab camera\"]"), std::string::npos) << list.out;
@@ -237,7 +238,8 @@ void CheckEvents(DeviceThread& devices) {
     devices.WithdrawAdmin();
     devices.ByeByeRoot();
     ASSERT_TRUE(readUntil([&] { return replay.rows.size() == 1; })) << scan.Errors();
-    EXPECT_EQ(replay.rows.count(OURS), 1u);
+    EXPECT_TRUE(replay.rows[OURS] == "orvp d0" || replay.rows[OURS] == "orvp lo")
+        << replay.rows[OURS];
     scan.Signal(SIGTERM);
     EXPECT_EQ(scan.Wait(), 0) << scan.Errors();
 }

@@ -26,6 +26,7 @@ TEST(ScanOptions, DefaultsAreTheBuiltInOnes) {
     EXPECT_STREQ(config.socketOptions[1], "rcvbuf-try:4194304");
     EXPECT_EQ(config.socketOptions[2], nullptr);
     EXPECT_EQ(config.classes, nullptr);
+    EXPECT_EQ(config.interfaces, nullptr);
     EXPECT_EQ(config.maxEndpoints, 10000u);
     EXPECT_EQ(config.maxEndpointsPerAddress, 16u);
     EXPECT_LT(options.timeoutSeconds, 0);
@@ -56,6 +57,9 @@ TEST(ScanOptions, OptionsReplaceTheDefaultsAndRepeat) {
                                   "--max-endpoints",
                                   "100000",
                                   "--max-per-address=4294967295",
+                                  "--interface",
+                                  "eth0",
+                                  "--interface=wlan0",
                                   "--json"},
                                  options, error))
         << error;
@@ -71,6 +75,10 @@ TEST(ScanOptions, OptionsReplaceTheDefaultsAndRepeat) {
     EXPECT_EQ(config.expirySeconds, 9u);
     EXPECT_EQ(config.maxEndpoints, 100000u);
     EXPECT_EQ(config.maxEndpointsPerAddress, 4294967295u);
+    ASSERT_NE(config.interfaces, nullptr);
+    EXPECT_STREQ(config.interfaces[0], "eth0");
+    EXPECT_STREQ(config.interfaces[1], "wlan0");
+    EXPECT_EQ(config.interfaces[2], nullptr);
     EXPECT_DOUBLE_EQ(options.timeoutSeconds, 1.5);
     EXPECT_TRUE(options.json);
 }

@@ -7,7 +7,9 @@
 namespace orvdsc {
 
 ServiceRecord ScanEndpoint::Record() const {
-    return OrvpRecord(address, port, scheme, attributes);
+    ServiceRecord record = OrvpRecord(address, port, scheme, attributes);
+    record.interfaceName = interfaceName;
+    return record;
 }
 
 Endpoint* ScanDiscoverer::CreateEndpoint(uint32_t address, uint32_t port, AttrList& attributes) {

@@ -15,6 +15,8 @@ class OrvpFeed {
     virtual ~OrvpFeed() = default;
     // An endpoint appeared, changed or expired; `record` is its record for the merge.
     virtual void OnOrvpRecord(ScanEvent event, ServiceRecord record) = 0;
+    // A round of queries has just gone out.
+    virtual void OnQueryRound(const QueryRound& round) = 0;
 };
 
 // The scanner's endpoint: reports its own appearance and changes.
@@ -25,7 +27,7 @@ class ScanEndpoint : public Endpoint {
     void OnAdded() override { feed.OnOrvpRecord(ScanEvent::ADDED, Record()); }
     void OnChanged() override { feed.OnOrvpRecord(ScanEvent::CHANGED, Record()); }
 
-    // The endpoint as a record of our own protocol.
+    // The endpoint as a record of our own protocol, with the interface of its latest answer.
     ServiceRecord Record() const;
 
   private:
@@ -41,6 +43,7 @@ class ScanDiscoverer : public Discoverer {
     Endpoint* CreateEndpoint(uint32_t address, uint32_t port, AttrList& attributes) override;
     void OnEndpointExpired(Endpoint* endpoint) override;
     void DiscardEndpoint(Endpoint* endpoint) override;
+    void OnQueryRound(const QueryRound& round) override { feed.OnQueryRound(round); }
 
   private:
     OrvpFeed& feed;

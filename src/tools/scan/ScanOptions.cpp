@@ -22,27 +22,35 @@ ScanOptions::ScanOptions() {
     maxEndpointsPerAddress = defaults.maxEndpointsPerAddress;
 }
 
+namespace {
+
+// `texts` as a NULL-ended array of pointers in `pointers`.
+const char* const* PointTo(const std::vector<std::string>& texts,
+                           std::vector<const char*>& pointers) {
+    pointers.clear();
+    for (const std::string& text : texts) {
+        pointers.push_back(text.c_str());
+    }
+    pointers.push_back(nullptr);
+    return pointers.data();
+}
+
+} // namespace
+
 DiscoveryConfig ScanOptions::MakeConfig() {
     DiscoveryConfig config = ShippingDiscoveryDefaults();
-    optionPointers.clear();
-    for (const std::string& option : socketOptions) {
-        optionPointers.push_back(option.c_str());
-    }
-    optionPointers.push_back(nullptr);
-    classPointers.clear();
-    for (const std::string& name : classes) {
-        classPointers.push_back(name.c_str());
-    }
-    classPointers.push_back(nullptr);
     config.queryAddress = queryAddress.c_str();
     config.queryPort = queryPort;
     config.responsePort = responsePort;
-    config.socketOptions = optionPointers.data();
+    config.socketOptions = PointTo(socketOptions, optionPointers);
     config.queryInterval = queryInterval;
     config.expirySeconds = expirySeconds;
     config.maxEndpoints = maxEndpoints;
     config.maxEndpointsPerAddress = maxEndpointsPerAddress;
-    config.classes = classes.empty() ? nullptr : classPointers.data();
+    const char* const* classList = PointTo(classes, classPointers);
+    config.classes = classes.empty() ? nullptr : classList;
+    const char* const* interfaceList = PointTo(interfaces, interfacePointers);
+    config.interfaces = interfaces.empty() ? nullptr : interfaceList;
     return config;
 }
 

@@ -45,6 +45,7 @@ struct ScanOptions {
   private:
     std::vector<const char*> optionPointers;
     std::vector<const char*> classPointers;
+    std::vector<const char*> interfacePointers;
 };
 
 // Parses the arguments after the program name. Returns true, or false with a message for the

@@ -70,6 +70,9 @@ ScanRun::EngineReport ScanRun::StopEngine() {
         const DiscoveryCounters& counters = CurrentDiscoverer()->Counters();
         report.overTotal = counters.overTotalCap.load();
         report.overAddress = counters.overAddressCap.load();
+        if (options.verbose) {
+            report.interfaces = InterfaceSummary(CurrentDiscoverer()->Diagnosis());
+        }
         StopDiscovery();
         engineStarted = false;
     }
@@ -86,7 +89,7 @@ int ScanRun::Finish() {
     if (options.list) {
         printer.PrintList(rows.Sorted());
     }
-    std::fputs(summary.c_str(), stderr);
+    std::fputs((engine.interfaces + summary).c_str(), stderr);
     std::fputs(RefusalLine(engine.overTotal + merge.Counters().overTotalCap,
                            engine.overAddress + merge.Counters().overAddressCap)
                    .c_str(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "discovery/engine/DiscoveryConfig.h"
 #include "discovery/sources/ServiceMerge.h"
@@ -38,6 +39,7 @@ class ScanRun {
     struct EngineReport {
         uint64_t overTotal = 0;
         uint64_t overAddress = 0;
+        std::string interfaces; // the summary per interface, with --verbose
     };
     EngineReport StopEngine();
 

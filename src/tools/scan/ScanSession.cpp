@@ -33,8 +33,12 @@ void ScanSession::OnOrvpRecord(ScanEvent event, ServiceRecord record) {
     });
 }
 
+void ScanSession::OnQueryRound(const QueryRound& round) {
+    loop.Post([this, round] { OnRound(round.number, RoundQueriesText(round)); });
+}
+
 void ScanSession::OnClockRound() {
-    OnRound("");
+    OnRound(++rounds, "");
 }
 
 void ScanSession::OnSourceStatus(const SourceStatus& status) {
@@ -44,11 +48,10 @@ void ScanSession::OnSourceStatus(const SourceStatus& status) {
     }
 }
 
-void ScanSession::OnRound(const std::string& queries) {
-    ++rounds;
+void ScanSession::OnRound(uint64_t number, const std::string& queries) {
     const uint64_t added = rows.AddedCount();
     if (verbose) {
-        Tell("orvdsc-scan: round " + std::to_string(rounds) + (queries.empty() ? "" : ": ") +
+        Tell("orvdsc-scan: round " + std::to_string(number) + (queries.empty() ? "" : ": ") +
              queries + ": " + std::to_string(rows.Count()) + " listed, " +
              std::to_string(added - addedBefore) + " new\n");
     }

@@ -24,6 +24,8 @@ class ScanSession final : public OrvpFeed {
 
     // Worker thread: posts the record to the loop, where it goes into the merge.
     void OnOrvpRecord(ScanEvent event, ServiceRecord record) override;
+    // Worker thread: posts the round to the loop.
+    void OnQueryRound(const QueryRound& round) override;
 
     // Loop thread: a round of the list's clock.
     void OnClockRound();
@@ -33,11 +35,10 @@ class ScanSession final : public OrvpFeed {
 
     // The latest status of each source (loop thread, or the main thread after the loop).
     const SourceStatuses& Statuses() const { return statuses; }
-    uint64_t Rounds() const { return rounds; }
 
   private:
     // A round went out; `queries` says how, for the line of --verbose ("" for the clock).
-    void OnRound(const std::string& queries);
+    void OnRound(uint64_t number, const std::string& queries);
     void Tell(const std::string& line);
 
     ScanLoop& loop;
@@ -48,7 +49,7 @@ class ScanSession final : public OrvpFeed {
     bool verbose;
     ListSettle settle;
     SourceStatuses statuses;
-    uint64_t rounds = 0;
+    uint64_t rounds = 0;      // rounds of the clock
     uint64_t addedBefore = 0; // rows added up to the previous round
 };
 
