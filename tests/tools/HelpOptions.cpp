@@ -55,9 +55,9 @@ std::vector<HelpOption> OptionsInHelp(const std::string& usage) {
 
 std::string SampleValue(const std::string& placeholder) {
     static const std::map<std::string, std::string> samples = {
-        {"A", "127.0.0.1"}, {"G", "239.1.2.3"},   {"N", "7"},
-        {"SECONDS", "7"},   {"BYTES", "7"},       {"STR", "bind:127.0.0.1"},
-        {"NAME", "x"},      {"FIELDS", "port=7"}, {"OUTPUT", "out"}};
+        {"A", "127.0.0.1"}, {"G", "239.1.2.3"},        {"N", "7"},    {"SECONDS", "7"},
+        {"BYTES", "7"},     {"STR", "bind:127.0.0.1"}, {"NAME", "x"}, {"FIELDS", "port=7"},
+        {"OUTPUT", "out"},  {"SOURCE", "ssdp"}};
     auto sample = samples.find(placeholder);
     return sample != samples.end() ? sample->second : "";
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/sources/ServiceSource.h"
 #include "tools/HelpOptions.h"
 #include "tools/scan/ScanOptions.h"
 
@@ -28,7 +29,9 @@ std::string Settings(const ScanOptions& o) {
          << " options=[" << Joined(o.socketOptions) << "] classes=[" << Joined(o.classes)
          << "] interval=" << o.queryInterval << " expiry=" << o.expirySeconds
          << " max=" << o.maxEndpoints << "," << o.maxEndpointsPerAddress
-         << " timeout=" << o.timeoutSeconds << " json=" << o.json << " help=" << o.help
+         << " timeout=" << o.timeoutSeconds << " sources=" << o.sources << "," << o.sourcesGiven
+         << " interfaces=[" << Joined(o.interfaces) << "] list=" << o.list
+         << " verbose=" << o.verbose << " json=" << o.json << " help=" << o.help
          << " version=" << o.version;
     return text.str();
 }
@@ -42,8 +45,8 @@ TEST(ScanCommandLine, AcceptsEverySpellingOfEachOption) {
         {{"--interval=3"}, [](ScanOptions& o) { o.queryInterval = 3; }},
         {{"-i", "3"}, [](ScanOptions& o) { o.queryInterval = 3; }},
         {{"-i3"}, [](ScanOptions& o) { o.queryInterval = 3; }},
-        {{"--int=3"}, [](ScanOptions& o) { o.queryInterval = 3; }},   // an unambiguous prefix
-        {{"-i", "007"}, [](ScanOptions& o) { o.queryInterval = 7; }}, // decimal, not octal
+        {{"--interv=3"}, [](ScanOptions& o) { o.queryInterval = 3; }}, // an unambiguous prefix
+        {{"-i", "007"}, [](ScanOptions& o) { o.queryInterval = 7; }},  // decimal, not octal
         {{"-a", "127.0.0.1", "--query-address=10.1.2.3"},
          [](ScanOptions& o) { o.queryAddress = "10.1.2.3"; }},
         {{"-p", "0", "--response-port=65535"},
@@ -77,6 +80,32 @@ TEST(ScanCommandLine, AcceptsEverySpellingOfEachOption) {
         {{"--timeout=0"}, [](ScanOptions& o) { o.timeoutSeconds = 0; }},
         {{"--timeout", "1000000000"}, [](ScanOptions& o) { o.timeoutSeconds = 1e9; }},
         {{"-j"}, [](ScanOptions& o) { o.json = true; }},
+        // The first --source replaces every source by the one named; more add to it.
+        {{"--source", "ssdp"},
+         [](ScanOptions& o) {
+             o.sources = SourceBit(ServiceSource::Ssdp);
+             o.sourcesGiven = true;
+         }},
+        {{"-s", "orvp", "--source=dns-sd", "-sorvp"},
+         [](ScanOptions& o) {
+             o.sources = SourceBit(ServiceSource::Orvp) | SourceBit(ServiceSource::DnsSd);
+             o.sourcesGiven = true;
+         }},
+        {{"--interface", "eth0", "--interface=wlan0", "--interf", "tun 0"},
+         [](ScanOptions& o) {
+             o.interfaces = {"eth0", "wlan0", "tun 0"};
+         }},
+        {{"-lv"},
+         [](ScanOptions& o) {
+             o.list = true;
+             o.verbose = true;
+         }},
+        {{"--list", "--verbose", "--json"},
+         [](ScanOptions& o) {
+             o.list = true;
+             o.verbose = true;
+             o.json = true;
+         }},
         {{"-jh"},
          [](ScanOptions& o) {
              o.json = true;
@@ -108,6 +137,7 @@ TEST(ScanCommandLine, RefusesWithAMessageThatNamesTheOption) {
         {{"-x"}, "unknown option '-x'"},
         {{"-jx"}, "unknown option '-x'"},
         {{"--query=1.2.3.4"}, "ambiguous option '--query' (--query-address, --query-port)"},
+        {{"--int=3"}, "ambiguous option '--int' (--interval, --interface)"},
         {{"--query-port"}, "--query-port needs a value"},
         {{"-p"}, "-p needs a value"},
         {{"--json=1"}, "--json takes no value"},
@@ -137,6 +167,13 @@ TEST(ScanCommandLine, RefusesWithAMessageThatNamesTheOption) {
         {{"--query-address=localhost"}, "not an IPv4 address"},
         {{"--query-address", "1.2.3.4 "}, "not an IPv4 address"},
         {{"--query-address", "::1"}, "not an IPv4 address"},
+        {{"--source", "mdns"}, "invalid value 'mdns' for --source: not a source (orvp, dns-sd"},
+        {{"-s", "ORVP"}, "invalid value 'ORVP' for -s: not a source"},
+        {{"-s", ""}, "invalid value '' for -s: not a source"},
+        {{"--source"}, "--source needs a value"},
+        {{"--interface="}, "invalid value '' for --interface: an interface name is needed"},
+        {{"--list=yes"}, "--list takes no value"},
+        {{"-vx"}, "unknown option '-x'"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--", "--json"}, "unexpected argument '--json'"},
     };
@@ -153,7 +190,7 @@ TEST(ScanCommandLine, RefusesWithAMessageThatNamesTheOption) {
 // and every option it lists is accepted with a value where it shows one.
 TEST(ScanCommandLine, HelpListsWhatTheParserTakes) {
     const std::vector<test::HelpOption> listed = test::OptionsInHelp(ScanUsage());
-    EXPECT_EQ(listed.size(), 13u);
+    EXPECT_EQ(listed.size(), 17u);
     for (const test::HelpOption& option : listed) {
         SCOPED_TRACE(option.longForm);
         std::vector<std::string> value;

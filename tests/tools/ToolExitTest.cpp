@@ -16,7 +16,8 @@ namespace {
 std::vector<std::string> Command(const std::string& tool, const std::vector<std::string>& extra) {
     std::vector<std::string> argv = {ToolPath(tool.c_str())};
     if (tool == "orvdsc-scan") {
-        argv.insert(argv.end(), {"-a", "127.0.0.1", "-o", "bind:127.0.0.1", "-r", "0", "-t", "1"});
+        argv.insert(argv.end(), {"-s", "orvp", "-a", "127.0.0.1", "-o", "bind:127.0.0.1", "-r", "0",
+                                 "-t", "1"});
     } else if (tool == "orvdsc-responder") {
         argv.insert(argv.end(), {"-l", "127.0.0.1", "-n", "-p", "0"});
     }

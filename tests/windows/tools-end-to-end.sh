@@ -53,9 +53,9 @@ run_tools_end_to_end() {
     line=${line%$'\r'}
     echo "  $line"
     case $line in
-      '{"event":"added","address":"127.0.0.1","port":8080,"url":"https://127.0.0.1:8080/","attributes":[["port","8080"],["scheme","https"],["descr","Lab printer"],["_dp_vers","1"]]}')
+      '{"event":"added","source":"orvp","address":"127.0.0.1","port":8080,"url":"https://127.0.0.1:8080/","interface":"'*'","attributes":[["port","8080"],["scheme","https"],["descr","Lab printer"],["_dp_vers","1"]]}')
         printer=1 ;;
-      '{"event":"added","address":"127.0.0.1","port":80,"url":"http://127.0.0.1/","attributes":[["port","80"],["class","camera"],["_dp_vers","1"]]}')
+      '{"event":"added","source":"orvp","address":"127.0.0.1","port":80,"url":"http://127.0.0.1/","interface":"'*'","attributes":[["port","80"],["class","camera"],["_dp_vers","1"]]}')
         camera=1 ;;
     esac
   done

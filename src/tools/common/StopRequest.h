@@ -15,6 +15,11 @@ void HoldStopRequests();
 // negative.
 void WaitForStopRequest(double timeoutSeconds);
 
+// Makes a stop request from inside the tool, as the user would: a tool that holds requests ends
+// its WaitForStopRequest (now, or at its next call); one with a handler has it called. Any
+// thread, after HoldStopRequests or OnStopRequest.
+void RequestStop();
+
 // Calls `handler(context)` for every stop request from now on. It runs inside a signal handler
 // on POSIX and on a thread of the system's on Windows, so it may only do what is safe there
 // (set an event, write to a descriptor). A null handler makes later requests do nothing, for a

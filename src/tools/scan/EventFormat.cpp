@@ -80,56 +80,95 @@ std::string JsonString(const char* text) {
     return out + "\"";
 }
 
-std::string FormatJsonEvent(ScanEvent event, uint32_t address, uint16_t port, const char* url,
-                            AttrList attributes) {
-    std::string line = "{\"event\":\"";
-    line += EventName(event);
-    line += "\",\"address\":\"" + Address(address) + "\",\"port\":" + std::to_string(port);
-    line += ",\"url\":";
-    line += url != nullptr ? JsonString(url) : "null";
-    line += ",\"attributes\":[";
-    for (AttrNode* node = attributes; node != nullptr; node = node->next) {
-        line += node == attributes ? "[" : ",[";
-        line += JsonString(node->name) + "," + JsonString(node->value) + "]";
+namespace {
+
+// The fields of a row as JSON members, without braces: "source":…,"attributes":[…].
+std::string JsonMembers(const ScanRow& row) {
+    std::string text = "\"source\":\"";
+    text += ServiceSourceName(row.source);
+    text += "\",\"address\":\"" + Address(row.address) + "\",\"port\":" + std::to_string(row.port);
+    text += ",\"url\":";
+    text += row.url.empty() ? "null" : JsonString(row.url.c_str());
+    text += ",\"interface\":" + JsonString(row.interfaceName.c_str());
+    text += ",\"attributes\":[";
+    for (AttrNode* node = row.attributes.get(); node != nullptr; node = node->next) {
+        text += node == row.attributes.get() ? "[" : ",[";
+        text += JsonString(node->name) + "," + JsonString(node->value) + "]";
     }
-    return line + "]}\n";
+    return text + "]";
 }
 
-std::string TableHeading() {
-    char line[128];
-    std::snprintf(line, sizeof line, "%-8s %-15s %5s  %-32s %s\n", "EVENT", "ADDRESS", "PORT",
-                  "URL", "ATTRIBUTES");
-    return line;
+// `text` with control bytes shown as '?', or "-" when it is empty.
+std::string Readable(std::string text) {
+    if (text.empty()) {
+        return "-";
+    }
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return text;
 }
 
-std::string FormatTableEvent(ScanEvent event, uint32_t address, uint16_t port, const char* url,
-                             AttrList attributes) {
+// `text` padded to `width`; a longer text is kept whole. A space follows either way.
+std::string Column(const std::string& text, std::size_t width) {
+    std::string column = text;
+    if (column.size() < width) {
+        column.append(width - column.size(), ' ');
+    }
+    return column + ' ';
+}
+
+std::string TableColumns(const ScanRow& row) {
     std::string pairs;
-    for (AttrNode* node = attributes; node != nullptr; node = node->next) {
+    for (AttrNode* node = row.attributes.get(); node != nullptr; node = node->next) {
         if (!pairs.empty()) {
             pairs += ' ';
         }
         pairs += std::string(node->name) + "=" + node->value;
     }
-    for (char& c : pairs) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
+    char port[8];
+    std::snprintf(port, sizeof port, "%5u", static_cast<unsigned>(row.port));
+    std::string line = Column(std::string(ServiceSourceName(row.source)), 6);
+    line += Column(Address(row.address), 15);
+    line += port;
+    line += "  ";
+    line += Column(Readable(row.interfaceName), 10);
+    line += Column(Readable(row.url), 32);
+    return line + (pairs.empty() ? "" : Readable(pairs)) + "\n";
+}
+
+} // namespace
+
+std::string FormatJsonEvent(ScanEvent event, const ScanRow& row) {
+    return std::string("{\"event\":\"") + EventName(event) + "\"," + JsonMembers(row) + "}\n";
+}
+
+std::string FormatJsonList(const std::vector<const ScanRow*>& rows) {
+    if (rows.empty()) {
+        return "[]\n";
     }
-    std::string shownUrl = url != nullptr ? url : "-";
-    for (char& c : shownUrl) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
+    std::string text = "[\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        text += (i == 0 ? "{" : ",\n{") + JsonMembers(*rows[i]) + "}";
     }
-    char head[96];
-    std::snprintf(head, sizeof head, "%-8s %-15s %5u  ", EventName(event), Address(address).c_str(),
-                  static_cast<unsigned>(port));
-    char urlColumn[40];
-    std::snprintf(urlColumn, sizeof urlColumn, "%-32s ", shownUrl.c_str());
-    std::string line = head;
-    line += shownUrl.size() > 32 ? shownUrl + " " : std::string(urlColumn);
-    return line + pairs + "\n";
+    return text + "\n]\n";
+}
+
+std::string TableHeading(bool withEvent) {
+    std::string line = withEvent ? Column("EVENT", 8) : "";
+    line += Column("SOURCE", 6) + Column("ADDRESS", 15) + " PORT  " + Column("INTERFACE", 10) +
+            Column("URL", 32) + "ATTRIBUTES\n";
+    return line;
+}
+
+std::string FormatTableEvent(ScanEvent event, const ScanRow& row) {
+    return Column(EventName(event), 8) + TableColumns(row);
+}
+
+std::string FormatTableRow(const ScanRow& row) {
+    return TableColumns(row);
 }
 
 } // namespace orvdsc

@@ -1,37 +1,23 @@
 #include "tools/scan/ScanCommand.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Version.h"
-#include "discovery/engine/Discoverer.h"
-#include "discovery/engine/DiscoveryLifecycle.h"
-#include "tools/common/StopRequest.h"
-#include "tools/scan/ScanDiscoverer.h"
+#include "tools/scan/PlatformSources.h"
 #include "tools/scan/ScanOptions.h"
+#include "tools/scan/ScanRun.h"
 
 namespace orvdsc {
 
 namespace {
 
-// Devices that the limits kept out of the list would otherwise go unnoticed.
-void ReportRefusals(const DiscoveryCounters& counters) {
-    const auto total = static_cast<unsigned long long>(counters.overTotalCap.load());
-    const auto perAddress = static_cast<unsigned long long>(counters.overAddressCap.load());
-    if (total > 0 || perAddress > 0) {
-        std::fprintf(stderr,
-                     "orvdsc-scan: answers of new devices dropped: %llu at --max-endpoints, "
-                     "%llu at --max-per-address\n",
-                     total, perAddress);
-    }
-}
-
-} // namespace
-
-int RunScan(int argc, char** argv) {
+// Reads the command line; the exit status when the scanner ends here (bad options, help,
+// version), nothing when it goes on to scan.
+std::optional<int> ReadCommandLine(int argc, char** argv, ScanOptions& options) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    ScanOptions options;
     std::string error;
     if (!ParseScanOptions(arguments, options, error)) {
         std::fprintf(stderr, "orvdsc-scan: %s\nTry 'orvdsc-scan --help'.\n", error.c_str());
@@ -45,24 +31,41 @@ int RunScan(int argc, char** argv) {
         std::printf("orvdsc-scan %s\n", ORVDSC_VERSION);
         return 0;
     }
-    // Held before the worker starts, so that the requests wait here and not in the worker.
-    HoldStopRequests();
+    return std::nullopt;
+}
 
-    DiscoveryConfig defaults = options.MakeConfig();
-    ScanPrinter printer(stdout, options.json);
-    ScanFactory factory(printer);
-    DiscoveryEnvironment environment;
-    environment.defaults = &defaults;
-    environment.factory = &factory;
-    if (!InitSockets() || !StartDiscovery(environment)) {
-        std::fprintf(stderr, "orvdsc-scan: discovery could not start (check --option and the "
-                             "addresses)\n");
+// Without --source the scanner uses what this build has; a source asked for by name that the
+// build lacks is an error (with a message).
+bool KeepToTheBuild(ScanOptions& options) {
+    const unsigned available = SourceBit(ServiceSource::Orvp) | PlatformSourceSet();
+    const unsigned missing = options.sources & ~available;
+    for (ServiceSource source : {ServiceSource::Orvp, ServiceSource::DnsSd, ServiceSource::Ssdp}) {
+        if (options.sourcesGiven && (missing & SourceBit(source)) != 0) {
+            std::fprintf(stderr, "orvdsc-scan: this build has no %s source\n",
+                         std::string(ServiceSourceName(source)).c_str());
+            return false;
+        }
+    }
+    options.sources &= available;
+    return true;
+}
+
+} // namespace
+
+int RunScan(int argc, char** argv) {
+    ScanOptions options;
+    if (std::optional<int> status = ReadCommandLine(argc, argv, options)) {
+        return *status;
+    }
+    if (!KeepToTheBuild(options)) {
         return 1;
     }
-    WaitForStopRequest(options.timeoutSeconds);
-    ReportRefusals(CurrentDiscoverer()->Counters());
-    StopDiscovery();
-    return 0;
+    ScanRun run(options);
+    if (!run.Start()) {
+        return 1;
+    }
+    run.Wait();
+    return run.Finish();
 }
 
 } // namespace orvdsc

@@ -1,27 +1,19 @@
 #include "tools/scan/ScanDiscoverer.h"
 
 #include <new>
-#include <string>
+
+#include "discovery/sources/RecordAttributes.h"
 
 namespace orvdsc {
 
-void ScanPrinter::Print(ScanEvent event, const Endpoint& endpoint) {
-    std::string line = asJson ? FormatJsonEvent(event, endpoint.address, endpoint.port,
-                                                endpoint.url, endpoint.attributes)
-                              : FormatTableEvent(event, endpoint.address, endpoint.port,
-                                                 endpoint.url, endpoint.attributes);
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!asJson && !headingDone) {
-        std::fputs(TableHeading().c_str(), stream);
-        headingDone = true;
-    }
-    std::fwrite(line.data(), 1, line.size(), stream);
-    // Each event is visible at once to whoever reads the pipe.
-    std::fflush(stream);
+ServiceRecord ScanEndpoint::Record() const {
+    ServiceRecord record = OrvpRecord(address, port, scheme, attributes);
+    record.interfaceName = interfaceName;
+    return record;
 }
 
 Endpoint* ScanDiscoverer::CreateEndpoint(uint32_t address, uint32_t port, AttrList& attributes) {
-    auto* endpoint = new (std::nothrow) ScanEndpoint(printer, attributes, address, port);
+    auto* endpoint = new (std::nothrow) ScanEndpoint(feed, attributes, address, port);
     if (endpoint != nullptr) {
         attributes = nullptr;
     }
@@ -29,7 +21,7 @@ Endpoint* ScanDiscoverer::CreateEndpoint(uint32_t address, uint32_t port, AttrLi
 }
 
 void ScanDiscoverer::OnEndpointExpired(Endpoint* endpoint) {
-    printer.Print(ScanEvent::REMOVED, *endpoint);
+    feed.OnOrvpRecord(ScanEvent::REMOVED, static_cast<ScanEndpoint*>(endpoint)->Record());
     delete endpoint;
 }
 
@@ -38,7 +30,7 @@ void ScanDiscoverer::DiscardEndpoint(Endpoint* endpoint) {
 }
 
 Discoverer* ScanFactory::CreateDiscoverer(const DiscoveryConfig& config) {
-    return new (std::nothrow) ScanDiscoverer(config, printer);
+    return new (std::nothrow) ScanDiscoverer(config, feed);
 }
 
 } // namespace orvdsc

@@ -1,5 +1,7 @@
 #include "tools/scan/ScanOptions.h"
 
+#include <optional>
+
 #include "tools/common/AddressArgument.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/NumberArgument.h"
@@ -20,27 +22,35 @@ ScanOptions::ScanOptions() {
     maxEndpointsPerAddress = defaults.maxEndpointsPerAddress;
 }
 
+namespace {
+
+// `texts` as a NULL-ended array of pointers in `pointers`.
+const char* const* PointTo(const std::vector<std::string>& texts,
+                           std::vector<const char*>& pointers) {
+    pointers.clear();
+    for (const std::string& text : texts) {
+        pointers.push_back(text.c_str());
+    }
+    pointers.push_back(nullptr);
+    return pointers.data();
+}
+
+} // namespace
+
 DiscoveryConfig ScanOptions::MakeConfig() {
     DiscoveryConfig config = ShippingDiscoveryDefaults();
-    optionPointers.clear();
-    for (const std::string& option : socketOptions) {
-        optionPointers.push_back(option.c_str());
-    }
-    optionPointers.push_back(nullptr);
-    classPointers.clear();
-    for (const std::string& name : classes) {
-        classPointers.push_back(name.c_str());
-    }
-    classPointers.push_back(nullptr);
     config.queryAddress = queryAddress.c_str();
     config.queryPort = queryPort;
     config.responsePort = responsePort;
-    config.socketOptions = optionPointers.data();
+    config.socketOptions = PointTo(socketOptions, optionPointers);
     config.queryInterval = queryInterval;
     config.expirySeconds = expirySeconds;
     config.maxEndpoints = maxEndpoints;
     config.maxEndpointsPerAddress = maxEndpointsPerAddress;
-    config.classes = classes.empty() ? nullptr : classPointers.data();
+    const char* const* classList = PointTo(classes, classPointers);
+    config.classes = classes.empty() ? nullptr : classList;
+    const char* const* interfaceList = PointTo(interfaces, interfacePointers);
+    config.interfaces = interfaces.empty() ? nullptr : interfaceList;
     return config;
 }
 
@@ -57,6 +67,10 @@ enum ScanOption {
     MAX_ENDPOINTS,
     MAX_PER_ADDRESS,
     TIMEOUT,
+    SOURCE,
+    INTERFACE,
+    LIST,
+    VERBOSE,
     JSON,
     HELP,
     VERSION,
@@ -74,6 +88,11 @@ constexpr OptionSpec SCAN_OPTIONS[] = {
     {MAX_ENDPOINTS, "max-endpoints", 0, true},
     {MAX_PER_ADDRESS, "max-per-address", 0, true},
     {TIMEOUT, "timeout", 't', true},
+    {SOURCE, "source", 's', true},
+    // Spelled out: -i is the interval.
+    {INTERFACE, "interface", 0, true},
+    {LIST, "list", 'l', false},
+    {VERBOSE, "verbose", 'v', false},
     {JSON, "json", 'j', false},
     {HELP, "help", 'h', false},
     {VERSION, "version", 'V', false},
@@ -101,6 +120,40 @@ bool ReadCount(const char* text, uint32_t least, const char* tooSmall, uint32_t&
         return false;
     }
     return true;
+}
+
+// The options that choose where and how to search: sources, interfaces, list and verbose.
+bool TakeSearchOption(ScanOptions& options, int id, const char* value, std::string& why) {
+    switch (id) {
+    case SOURCE: {
+        std::optional<ServiceSource> source = ParseServiceSource(value);
+        if (!source) {
+            why = "not a source (orvp, dns-sd, ssdp)";
+            return false;
+        }
+        if (!options.sourcesGiven) {
+            options.sources = 0;
+            options.sourcesGiven = true;
+        }
+        options.sources |= SourceBit(*source);
+        return true;
+    }
+    case INTERFACE:
+        if (*value == '\0') {
+            why = "an interface name is needed";
+            return false;
+        }
+        options.interfaces.emplace_back(value);
+        return true;
+    case LIST:
+        options.list = true;
+        return true;
+    case VERBOSE:
+        options.verbose = true;
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TakeOption(ScanOptions& options, int id, const char* value, std::string& why) {
@@ -152,7 +205,7 @@ bool TakeOption(ScanOptions& options, int id, const char* value, std::string& wh
         options.version = true;
         return true;
     default:
-        return false;
+        return TakeSearchOption(options, id, value, why);
     }
 }
 
@@ -196,7 +249,15 @@ const char* ScanUsage() {
            "      --max-per-address N  most devices (ports) listed for one address\n"
            "                           (default 16)\n"
            "  -t, --timeout SECONDS    stop after this time and exit with 0\n"
-           "  -j, --json               one JSON object per line and event\n"
+           "  -s, --source SOURCE      find devices by orvp (our own protocol), dns-sd or\n"
+           "                           ssdp; repeatable (default: every source)\n"
+           "      --interface NAME     only on this network interface, repeatable\n"
+           "  -l, --list               wait until a few query rounds bring nothing new, print\n"
+           "                           the list once and exit\n"
+           "  -v, --verbose            each query round and, at the end, a summary per\n"
+           "                           interface and source on stderr\n"
+           "  -j, --json               one JSON object per line and event (with --list, one\n"
+           "                           JSON array)\n"
            "  -h, --help               this text\n"
            "  -V, --version            the version\n"
            "\n"
@@ -204,8 +265,9 @@ const char* ScanUsage() {
            "options. Answers dropped at either limit are counted on stderr when the scanner\n"
            "ends.\n"
            "\n"
-           "Exit status: 0 when stopped by --timeout or an interrupt, 1 when discovery could\n"
-           "not start, 2 for bad options.\n";
+           "Exit status: 0 when stopped by --timeout or an interrupt, or with --list when a\n"
+           "device was found; 3 with --list when none was; 1 when discovery could not start,\n"
+           "2 for bad options.\n";
 }
 
 } // namespace orvdsc

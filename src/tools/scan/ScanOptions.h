@@ -4,8 +4,14 @@
 #include <vector>
 
 #include "discovery/engine/DiscoveryConfig.h"
+#include "discovery/sources/ServiceSource.h"
 
 namespace orvdsc {
+
+// Every source: our own protocol, DNS-SD and SSDP.
+constexpr unsigned ALL_SCAN_SOURCES = SourceBit(ServiceSource::Orvp) |
+                                      SourceBit(ServiceSource::DnsSd) |
+                                      SourceBit(ServiceSource::Ssdp);
 
 // The scanner's command line. Defaults are the program's built-in discovery defaults.
 struct ScanOptions {
@@ -19,7 +25,12 @@ struct ScanOptions {
     uint32_t expirySeconds = 0;
     uint32_t maxEndpoints = 0;
     uint32_t maxEndpointsPerAddress = 0;
-    double timeoutSeconds = -1; // negative: run until interrupted
+    double timeoutSeconds = -1;          // negative: run until interrupted
+    unsigned sources = ALL_SCAN_SOURCES; // SourceBit set; replaced by the first --source
+    bool sourcesGiven = false;
+    std::vector<std::string> interfaces; // limits discovery to these interfaces when given
+    bool list = false;                   // print the settled list once instead of events
+    bool verbose = false;                // query rounds and a summary per interface on stderr
     bool json = false;
     bool help = false;
     bool version = false;
@@ -34,6 +45,7 @@ struct ScanOptions {
   private:
     std::vector<const char*> optionPointers;
     std::vector<const char*> classPointers;
+    std::vector<const char*> interfacePointers;
 };
 
 // Parses the arguments after the program name. Returns true, or false with a message for the

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <ctime>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace orvdsc {
 
@@ -50,6 +51,12 @@ void WaitForStopRequest(double timeoutSeconds) {
     limit.tv_nsec = static_cast<long>((timeoutSeconds - std::floor(timeoutSeconds)) * 1e9);
     while (sigtimedwait(&signals, nullptr, &limit) < 0 && errno == EINTR) {
     }
+}
+
+void RequestStop() {
+    // Sent to the process, not to a thread: while requests are held the signal is blocked in
+    // every thread and stays pending until the waiting thread takes it.
+    kill(getpid(), SIGTERM);
 }
 
 void OnStopRequest(void (*handler)(void* context), void* context) {

@@ -50,6 +50,14 @@ void WaitForStopRequest(double timeoutSeconds) {
     WaitForSingleObject(heldRequest, milliseconds);
 }
 
+void RequestStop() {
+    if (heldRequest != nullptr) {
+        SetEvent(heldRequest);
+    } else if (auto* handler = stopHandler.load()) {
+        handler(stopContext.load());
+    }
+}
+
 void OnStopRequest(void (*handler)(void* context), void* context) {
     // A request in between finds no handler rather than a handler with another's context.
     stopHandler = nullptr;
