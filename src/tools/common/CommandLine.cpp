@@ -68,12 +68,12 @@ std::string RefusedOption(std::span<const OptionSpec> options, const char* argum
 struct GetoptTables {
     explicit GetoptTables(std::span<const OptionSpec> options) {
         for (std::size_t i = 0; i < options.size(); ++i) {
-            const OptionSpec& spec = options[i];
-            if (spec.shortName != 0) {
-                shortOptions += spec.shortName;
-                shortOptions += spec.takesValue ? ":" : "";
+            const OptionSpec& entry = options[i];
+            if (entry.shortName != 0) {
+                shortOptions += entry.shortName;
+                shortOptions += entry.takesValue ? ":" : "";
             }
-            longOptions.push_back({spec.name, spec.takesValue ? required_argument : no_argument,
+            longOptions.push_back({entry.name, entry.takesValue ? required_argument : no_argument,
                                    nullptr, CodeOf(options, i)});
         }
         longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -123,16 +123,16 @@ bool ParseCommandLine(const std::vector<std::string>& arguments,
             operands.emplace_back(optarg);
             continue;
         }
-        const OptionSpec* spec = code == '?' || code == ':' ? nullptr : FindByCode(options, code);
-        if (spec == nullptr) {
+        const OptionSpec* entry = code == '?' || code == ':' ? nullptr : FindByCode(options, code);
+        if (entry == nullptr) {
             error = RefusedOption(options, argument != nullptr ? argument : "", optopt);
             return false;
         }
-        const char* value = spec->takesValue ? optarg : nullptr;
+        const char* value = entry->takesValue ? optarg : nullptr;
         std::string why;
-        if (!sink(spec->id, value, why)) {
+        if (!sink(entry->id, value, why)) {
             error = "invalid value '" + std::string(value != nullptr ? value : "") + "' for " +
-                    Spelling(*spec, argument) + (why.empty() ? "" : ": " + why);
+                    Spelling(*entry, argument) + (why.empty() ? "" : ": " + why);
             return false;
         }
     }
