@@ -329,7 +329,13 @@ TEST(EngineBurst, DropsBringTheNextRoundEarlyButAtMostOnceASecond) {
 // a few rounds.
 TEST(EngineBurst, ThousandsOfAnswersIntoAnOrdinaryBufferAreListedWithinAFewRounds) {
     constexpr int DEVICES = 3000;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer slows the worker's intake several times over, so more answers overflow
+    // each round; what is checked there is that every device is listed after a bounded few.
+    constexpr std::size_t MOST_ROUNDS = 10;
+#else
     constexpr std::size_t MOST_ROUNDS = 3;
+#endif
     Peer peer;
     ASSERT_TRUE(peer.bound);
     LoopbackConfig loopback(peer.port, 3600);
