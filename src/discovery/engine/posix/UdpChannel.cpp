@@ -120,50 +120,16 @@ int UdpChannel::Open(uint16_t& port, const char* const* options) {
 
 int UdpChannel::Receive(void* buffer, uint32_t& length, uint32_t& address, uint16_t& port,
                         uint32_t timeoutSeconds) {
-    // Whole seconds as the engine counts them; beyond what poll() takes, the wait is capped.
-    uint32_t milliseconds = timeoutSeconds * 1000u;
-    int pollTimeout = milliseconds > INT_MAX ? INT_MAX : static_cast<int>(milliseconds);
-    droppedDatagram = false;
-    for (;;) {
-        sockaddr_in sender{};
-        socklen_t senderSize = sizeof sender;
-        // MSG_TRUNC reports the datagram's real length, so a longer one is seen and dropped
-        // instead of being handed on cut short.
-        ssize_t received = recvfrom(handles.socket.Get(), buffer, length, MSG_DONTWAIT | MSG_TRUNC,
-                                    reinterpret_cast<sockaddr*>(&sender), &senderSize);
-        if (received > 0) {
-            if (static_cast<uint64_t>(received) > length || sender.sin_family != AF_INET) {
-                droppedDatagram = true;
-                return ST_SYSTEM;
-            }
-            length = static_cast<uint32_t>(received);
-            address = sender.sin_addr.s_addr;
-            port = ntohs(sender.sin_port);
-            return ST_OK;
-        }
-        if (received == 0) {
-            droppedDatagram = true;
-            return ST_SYSTEM;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            return ST_SYSTEM;
-        }
-        pollfd waits[2] = {{handles.socket.Get(), POLLIN, 0}, {handles.stop.Get(), POLLIN, 0}};
-        int ready = poll(waits, 2, pollTimeout);
-        if (ready == 0) {
-            return ST_NOT_WRITABLE;
-        }
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        // The socket is looked at first: a datagram that is ready wins over the stop signal.
-        if (ready < 0 || waits[0].revents == 0) {
-            return ST_STOPPED;
-        }
+    // One receive loop serves both forms; without ReportReceivingInterface the socket simply
+    // tells no interface, which this form does not ask for.
+    ReceivedDatagram datagram;
+    int status = ReceiveWithInterface(buffer, length, datagram, timeoutSeconds);
+    if (status == ST_OK) {
+        length = datagram.length;
+        address = datagram.source;
+        port = datagram.sourcePort;
     }
+    return status;
 }
 
 int UdpChannel::SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port) {
