@@ -61,6 +61,21 @@ int ReceiveWhenReady(const ChannelHandles& handles, uint32_t timeoutSeconds, Att
     return status;
 }
 
+// Runs `attempt` once, on the socket made non-blocking for it: no event is tied and nothing is
+// waited for. Its status, 3 when nothing was queued, or 5 when the socket cannot be set up. The
+// socket is blocking again afterwards.
+template <typename Attempt> int AttemptWithoutWait(const ChannelHandles& handles, Attempt attempt) {
+    SOCKET socketHandle = handles.socket.Get();
+    u_long nonBlocking = 1;
+    if (ioctlsocket(socketHandle, FIONBIO, &nonBlocking) != 0) {
+        return ST_SYSTEM;
+    }
+    const int status = attempt();
+    u_long blocking = 0;
+    ioctlsocket(socketHandle, FIONBIO, &blocking);
+    return status == RECEIVE_PENDING ? ST_NOT_WRITABLE : status;
+}
+
 // Clamps a buffer length to what the Windows Sockets calls take.
 inline int ReceiveCapacity(uint32_t length) {
     return length > INT_MAX ? INT_MAX : static_cast<int>(length);
