@@ -1,9 +1,10 @@
 #pragma once
 
-// The wait that both receives of the Windows channel share: the socket is made non-blocking
+// The wait that every receive of the Windows channel shares: the socket is made non-blocking
 // with its read events tied to the channel's read event, and one receive attempt after another
 // is made, with a wait on the read and the stop event between them, until an attempt gives a
-// result. Only the channel's Windows files include this header.
+// result; and the single attempt of a fill that does not wait. Only the channel's Windows files
+// include this header.
 #include <climits>
 #include <winsock2.h>
 
