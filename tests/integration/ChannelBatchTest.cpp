@@ -1,6 +1,6 @@
 // The channel's batched intake on real loopback sockets: datagrams fetched together and handed
-// on in order, unusable ones marked, the stop signal after what was queued, and (Linux) the
-// arrival interface and the count of datagrams dropped at a full buffer.
+// on in order, each with its arrival interface, unusable ones marked, the stop signal after what
+// was queued, and (Linux) the count of datagrams dropped at a full buffer.
 #include "discovery/engine/UdpChannel.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,8 @@
 
 #include "discovery/engine/DatagramBatch.h"
 #include "discovery/engine/SocketUtil.h"
+#include "engine/LoopbackIndex.h"
 #include "text/Status.h"
-
-#if !defined(_WIN32)
-#include <net/if.h>
-#endif
 
 namespace orvdsc {
 namespace {
@@ -75,9 +72,13 @@ class BatchRig {
 
 TEST(ChannelBatch, QueuedDatagramsComeInOrderWithTheUnusableOnesMarked) {
     BatchRig rig;
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    // Windows Sockets tells the interface but keeps no drop count: never both.
+    EXPECT_EQ(rig.receiver.ReportArrivalAndOverflow(), ST_SYSTEM);
+#else
     ASSERT_EQ(rig.receiver.ReportArrivalAndOverflow(), ST_OK);
 #endif
+    ASSERT_NE(test::LoopbackInterfaceIndex(), 0u);
     const std::vector<std::string> sent = {"first", "", std::string(1380, 'x'),
                                            std::string(1379, 'y'), "last"};
     for (const std::string& bytes : sent) {
@@ -95,14 +96,54 @@ TEST(ChannelBatch, QueuedDatagramsComeInOrderWithTheUnusableOnesMarked) {
         EXPECT_EQ(got[i].unusable, unusable[i]);
         if (!unusable[i]) {
             EXPECT_EQ(got[i].bytes, sent[i]);
+            EXPECT_EQ(got[i].interfaceIndex, test::LoopbackInterfaceIndex());
         }
     }
-#if !defined(_WIN32)
-    // Loopback delivers before the send returns: one call fetched them all.
+    // Loopback delivers before the send returns: one fill fetched them all.
     EXPECT_EQ(fills, 1);
-    EXPECT_EQ(got[0].interfaceIndex, if_nametoindex("lo"));
-#endif
     EXPECT_TRUE(rig.batch.Drained());
+}
+
+// A fill takes at most its limit, in arrival order, and leaves the rest queued for the next; a
+// fill that does not wait takes what is queued and ends at once when nothing is. Until the
+// channel is asked for the arrival interface, every index is 0.
+TEST(ChannelBatch, AFillTakesWhatIsQueuedUpToItsLimit) {
+    BatchRig rig;
+    const uint32_t burst = DatagramBatch::MAX_COUNT + 6;
+    for (uint32_t i = 0; i < burst; ++i) {
+        rig.Send("answer " + std::to_string(i));
+    }
+    const struct {
+        uint32_t limit;
+        uint32_t timeout;
+        std::size_t fetched; // by this fill
+        bool drained;
+    } fills[] = {
+        {0, 0, DatagramBatch::MAX_COUNT, false}, // the batch's whole capacity, without a wait
+        {2, 5, 2, false},
+        {5, 5, 4, true},
+        {0, 0, 0, true}, // nothing left: no wait, status 3
+    };
+    std::vector<Received> got;
+    for (const auto& fill : fills) {
+        SCOPED_TRACE(got.size());
+        rig.batch.LimitFill(fill.limit);
+        const std::size_t before = got.size();
+        const auto start = Clock::now();
+        const int status = rig.Fill(got, fill.timeout);
+        EXPECT_EQ(status, fill.fetched > 0 ? ST_OK : ST_NOT_WRITABLE);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(got.size() - before, fill.fetched);
+        if (status == ST_OK) {
+            EXPECT_EQ(rig.batch.Drained(), fill.drained);
+        }
+    }
+    ASSERT_EQ(got.size(), burst);
+    for (uint32_t i = 0; i < burst; ++i) {
+        EXPECT_EQ(got[i].bytes, "answer " + std::to_string(i));
+        EXPECT_FALSE(got[i].unusable);
+        EXPECT_EQ(got[i].interfaceIndex, 0u) << "not asked for";
+    }
 }
 
 TEST(ChannelBatch, AWakeEndsTheWaitButQueuedDatagramsComeFirst) {
@@ -113,10 +154,16 @@ TEST(ChannelBatch, AWakeEndsTheWaitButQueuedDatagramsComeFirst) {
     EXPECT_EQ(rig.Fill(got, 30), ST_STOPPED);
     waker.join();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-    rig.Send("queued before");
+    // Everything queued before the next wait comes first, in one fill, then the stop again.
+    const std::vector<std::string> queued = {"queued", "before", "the wait"};
+    for (const std::string& bytes : queued) {
+        rig.Send(bytes);
+    }
     EXPECT_EQ(rig.Fill(got, 30), ST_OK);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].bytes, "queued before");
+    ASSERT_EQ(got.size(), queued.size());
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        EXPECT_EQ(got[i].bytes, queued[i]);
+    }
     EXPECT_EQ(rig.Fill(got, 30), ST_STOPPED);
 }
 

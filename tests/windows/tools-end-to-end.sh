@@ -1,8 +1,8 @@
 # Sourced by run-under-wine, inside its network namespace, with $bin (the Windows executables)
 # and $work (a scratch directory) set. The responder plays two devices with the shipping
-# defaults; the scanner, with its own defaults, must list both; an interrupt then stops each
-# of them with exit status 0. Every wait has a deadline. The tools write text lines the Windows
-# way, ending in CR LF.
+# defaults; the scanner, with its own defaults, must list both, each with the interface that its
+# answer arrived on; an interrupt then stops each of them with exit status 0. Every wait has a
+# deadline. The tools write text lines the Windows way, ending in CR LF.
 
 # Waits for process $1 to end, at most $2 seconds; its exit status, or 124 when it had to be
 # killed.

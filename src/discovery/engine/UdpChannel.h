@@ -71,10 +71,11 @@ class UdpChannel {
     int SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port);
 
     // The engine's batched intake. Fetches as many queued datagrams as `batch` may take
-    // (FillLimit) in one system call, each with its arrival interface and the system's count of
-    // dropped datagrams (after ReportArrivalAndOverflow). Waits like Receive when none is queued:
-    // returns 0 (batch.filled > 0), 2, 3 or 5 as Receive does; datagrams already queued are fetched
-    // before a set stop signal is noticed. Unusable datagrams (empty, longer than a slot's
+    // (FillLimit) in one go (one system call where the system has one for several), each with
+    // its arrival interface and the system's count of dropped datagrams (after
+    // ReportArrivalAndOverflow, where the system tells them). Waits like Receive when none is
+    // queued: returns 0 (batch.filled > 0), 2, 3 or 5 as Receive does; datagrams already queued are
+    // fetched before a set stop signal is noticed. Unusable datagrams (empty, longer than a slot's
     // SlotSize() - 1 bytes, not from IPv4) are fetched and marked, not handed on. When `watch` is
     // open and gives notice during the wait, returns 0 with nothing fetched and batch.watchReady
     // set. With a time-out of 0 it does not wait: it fetches what is queued, or returns 3 (or 2,
@@ -83,7 +84,8 @@ class UdpChannel {
 
     // Asks the socket to tell, with each datagram that ReceiveBatch fetches, the interface it
     // arrived on and how many datagrams the socket has dropped because its receive buffer was
-    // full. 0, or 5 when the system cannot tell both (Windows Sockets tells neither here).
+    // full. 0, or 5 when the system cannot tell both; what it can tell it tells all the same
+    // (Windows Sockets: the interface, where the provider has WSARecvMsg, but no drop count).
     int ReportArrivalAndOverflow();
 
     // Raises the receive buffer towards `bytes`, as far as the system lets this process (a

@@ -1,9 +1,10 @@
 #pragma once
 
-// The wait that both receives of the Windows channel share: the socket is made non-blocking
+// The wait that every receive of the Windows channel shares: the socket is made non-blocking
 // with its read events tied to the channel's read event, and one receive attempt after another
 // is made, with a wait on the read and the stop event between them, until an attempt gives a
-// result. Only the channel's Windows files include this header.
+// result; and the single attempt of a fill that does not wait. Only the channel's Windows files
+// include this header.
 #include <climits>
 #include <winsock2.h>
 
@@ -59,6 +60,21 @@ int ReceiveWhenReady(const ChannelHandles& handles, uint32_t timeoutSeconds, Att
     u_long blocking = 0;
     ioctlsocket(socketHandle, FIONBIO, &blocking);
     return status;
+}
+
+// Runs `attempt` once, on the socket made non-blocking for it: no event is tied and nothing is
+// waited for. Its status, 3 when nothing was queued, or 5 when the socket cannot be set up. The
+// socket is blocking again afterwards.
+template <typename Attempt> int AttemptWithoutWait(const ChannelHandles& handles, Attempt attempt) {
+    SOCKET socketHandle = handles.socket.Get();
+    u_long nonBlocking = 1;
+    if (ioctlsocket(socketHandle, FIONBIO, &nonBlocking) != 0) {
+        return ST_SYSTEM;
+    }
+    const int status = attempt();
+    u_long blocking = 0;
+    ioctlsocket(socketHandle, FIONBIO, &blocking);
+    return status == RECEIVE_PENDING ? ST_NOT_WRITABLE : status;
 }
 
 // Clamps a buffer length to what the Windows Sockets calls take.

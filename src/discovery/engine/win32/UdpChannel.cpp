@@ -9,7 +9,6 @@
 #include <ws2tcpip.h>
 
 #include "discovery/engine/SocketOption.h"
-#include "discovery/engine/win32/ReceiveWait.h"
 #include "discovery/engine/win32/WinsockStatus.h"
 #include "text/Status.h"
 
@@ -109,37 +108,6 @@ int BindAndConfigure(SOCKET socketHandle, uint16_t& port, const char* const* opt
     return ST_OK;
 }
 
-// One non-blocking recvfrom into `buffer`: a status, or RECEIVE_PENDING when nothing is queued.
-// `dropped` is set for an unusable datagram.
-int TryReceiveFrom(SOCKET socketHandle, void* buffer, uint32_t& length, uint32_t& address,
-                   uint16_t& port, bool& dropped) {
-    sockaddr_in sender{};
-    int senderSize = sizeof sender;
-    int received = recvfrom(socketHandle, static_cast<char*>(buffer), ReceiveCapacity(length), 0,
-                            reinterpret_cast<sockaddr*>(&sender), &senderSize);
-    if (received > 0) {
-        if (sender.sin_family != AF_INET) {
-            dropped = true;
-            return ST_SYSTEM;
-        }
-        length = static_cast<uint32_t>(received);
-        address = sender.sin_addr.s_addr;
-        port = ntohs(sender.sin_port);
-        return ST_OK;
-    }
-    if (received == 0) {
-        dropped = true;
-        return ST_SYSTEM;
-    }
-    int error = WSAGetLastError();
-    if (error == WSAEMSGSIZE) {
-        // Longer than the buffer: the system has already discarded the rest of it.
-        dropped = true;
-        return ST_SYSTEM;
-    }
-    return error == WSAEWOULDBLOCK ? RECEIVE_PENDING : ST_SYSTEM;
-}
-
 } // namespace
 
 UdpChannel::~UdpChannel() {
@@ -172,11 +140,16 @@ int UdpChannel::Open(uint16_t& port, const char* const* options) {
 
 int UdpChannel::Receive(void* buffer, uint32_t& length, uint32_t& address, uint16_t& port,
                         uint32_t timeoutSeconds) {
-    droppedDatagram = false;
-    SOCKET socketHandle = handles.socket.Get();
-    return ReceiveWhenReady(handles, timeoutSeconds, [&] {
-        return TryReceiveFrom(socketHandle, buffer, length, address, port, droppedDatagram);
-    });
+    // One receive serves both forms; before ReportReceivingInterface the socket tells no
+    // interface, which this form does not ask for anyway.
+    ReceivedDatagram datagram;
+    const int status = ReceiveWithInterface(buffer, length, datagram, timeoutSeconds);
+    if (status == ST_OK) {
+        length = datagram.length;
+        address = datagram.source;
+        port = datagram.sourcePort;
+    }
+    return status;
 }
 
 int UdpChannel::SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port) {

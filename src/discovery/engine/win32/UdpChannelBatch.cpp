@@ -1,35 +1,49 @@
-// The Windows side of the batched intake: one datagram per fill through Receive, so the worker
-// sees the same contract on both platforms. Windows Sockets has no call that fetches several
-// datagrams at once, and no count of datagrams dropped at a full buffer; the interface watch
-// does not open here (InterfaceWatch.cpp), so there is nothing else to wait for.
+// The Windows side of the batched intake: Windows Sockets has no call that fetches several
+// datagrams at once, so a fill takes one queued datagram after another with WSARecvMsg (each
+// with its arrival interface, after ReportArrivalAndOverflow) until the queue is empty or the
+// batch is full; a burst is still fetched in one go. There is no count of datagrams dropped at a
+// full buffer, and the interface watch does not open here (InterfaceWatch.cpp), so there is
+// nothing else to wait for.
 #include "discovery/engine/UdpChannel.h"
 
 #include "discovery/engine/DatagramBatch.h"
+#include "discovery/engine/win32/ReceiveOne.h"
+#include "discovery/engine/win32/ReceiveWait.h"
 #include "text/Status.h"
 
 namespace orvdsc {
+
+namespace {
+
+// Takes what is queued into the batch, up to its fill limit: 0 with at least one entry,
+// RECEIVE_PENDING when nothing was queued, 5 when the socket failed before anything was taken.
+// A failure after some datagrams ends the fill with those; the next fill meets it again.
+int Drain(const ChannelHandles& handles, DatagramBatch& batch) {
+    const uint32_t capacity = batch.SlotSize() - 1;
+    while (batch.filled < batch.FillLimit()) {
+        const uint32_t slot = batch.filled;
+        const int status = ReceiveOne(handles, batch.Bytes(slot), capacity, batch.Entry(slot));
+        if (status != ST_OK) {
+            return batch.filled > 0 ? ST_OK : status;
+        }
+        ++batch.filled;
+    }
+    return ST_OK;
+}
+
+} // namespace
 
 int UdpChannel::ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds, InterfaceWatch*) {
     batch.Clear();
     if (batch.Capacity() == 0) {
         return ST_SYSTEM;
     }
-    uint32_t length = batch.SlotSize() - 1;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    const int status = Receive(batch.Bytes(0), length, address, port, timeoutSeconds);
-    const bool dropped = status == ST_SYSTEM && DroppedDatagram();
-    if (status != ST_OK && !dropped) {
-        return status;
+    const auto attempt = [&] { return Drain(handles, batch); };
+    if (timeoutSeconds == 0) {
+        // Only what is queued: no event to tie, nothing waited for.
+        return AttemptWithoutWait(handles, attempt);
     }
-    BatchEntry& entry = batch.Entry(0);
-    entry = BatchEntry{};
-    entry.length = status == ST_OK ? length : 0;
-    entry.source = address;
-    entry.sourcePort = port;
-    entry.unusable = dropped;
-    batch.filled = 1;
-    return ST_OK;
+    return ReceiveWhenReady(handles, timeoutSeconds, attempt);
 }
 
 } // namespace orvdsc

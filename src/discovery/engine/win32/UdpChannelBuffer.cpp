@@ -1,5 +1,5 @@
 // The Windows side of the channel's receive buffer: raised as far as the system allows. Windows
-// Sockets tells neither the arrival interface here nor any count of dropped datagrams.
+// Sockets tells each datagram's arrival interface, but keeps no count of dropped datagrams.
 #include "discovery/engine/UdpChannel.h"
 
 #include <climits>
@@ -10,6 +10,9 @@
 namespace orvdsc {
 
 int UdpChannel::ReportArrivalAndOverflow() {
+    // The interface where the provider tells it (an old stack may not: the index stays 0), but
+    // never the drop count: never both.
+    static_cast<void>(ReportReceivingInterface());
     return ST_SYSTEM;
 }
 

@@ -1,14 +1,15 @@
 // The Windows side of receiving with the arrival interface: IP_PKTINFO on the channel's socket,
-// read with the provider's WSARecvMsg, and the same wait on the socket and the stop event as
-// Receive.
+// read with the provider's WSARecvMsg (ReceiveOne.cpp), and the same wait on the socket and the
+// stop event as every receive of the channel.
 #include "discovery/engine/UdpChannel.h"
 
-#include <cstring>
 #include <winsock2.h>
 // These build on winsock2.h.
 #include <mswsock.h>
 #include <ws2tcpip.h>
 
+#include "discovery/engine/DatagramBatch.h"
+#include "discovery/engine/win32/ReceiveOne.h"
 #include "discovery/engine/win32/ReceiveWait.h"
 #include "text/Status.h"
 
@@ -25,52 +26,6 @@ LPFN_WSARECVMSG LookUpReceiveMessage(SOCKET socketHandle) {
         return nullptr;
     }
     return function;
-}
-
-uint32_t InterfaceOf(WSAMSG& message) {
-    for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); header != nullptr;
-         header = WSA_CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO &&
-            header->cmsg_len >= WSA_CMSG_LEN(sizeof(IN_PKTINFO))) {
-            IN_PKTINFO info;
-            std::memcpy(&info, WSA_CMSG_DATA(header), sizeof info);
-            return static_cast<uint32_t>(info.ipi_ifindex);
-        }
-    }
-    return 0;
-}
-
-// One non-blocking WSARecvMsg: a status, or RECEIVE_PENDING when nothing is queued.
-int TryReceiveMessage(SOCKET socketHandle, LPFN_WSARECVMSG receiveMessage, void* buffer,
-                      uint32_t capacity, ReceivedDatagram& datagram, bool& dropped) {
-    sockaddr_in sender{};
-    WSABUF part{static_cast<ULONG>(ReceiveCapacity(capacity)), static_cast<char*>(buffer)};
-    alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO)) + 64];
-    WSAMSG message{};
-    message.name = reinterpret_cast<sockaddr*>(&sender);
-    message.namelen = sizeof sender;
-    message.lpBuffers = &part;
-    message.dwBufferCount = 1;
-    message.Control = WSABUF{sizeof control, control};
-    DWORD received = 0;
-    if (receiveMessage(socketHandle, &message, &received, nullptr, nullptr) != 0) {
-        int error = WSAGetLastError();
-        if (error == WSAEMSGSIZE) {
-            // Longer than the buffer: the system has already discarded the rest of it.
-            dropped = true;
-            return ST_SYSTEM;
-        }
-        return error == WSAEWOULDBLOCK ? RECEIVE_PENDING : ST_SYSTEM;
-    }
-    if (received == 0 || (message.dwFlags & MSG_TRUNC) != 0 || sender.sin_family != AF_INET) {
-        dropped = true;
-        return ST_SYSTEM;
-    }
-    datagram.length = static_cast<uint32_t>(received);
-    datagram.source = sender.sin_addr.s_addr;
-    datagram.sourcePort = ntohs(sender.sin_port);
-    datagram.interfaceIndex = InterfaceOf(message);
-    return ST_OK;
 }
 
 } // namespace
@@ -92,23 +47,23 @@ int UdpChannel::ReportReceivingInterface() {
 
 int UdpChannel::ReceiveWithInterface(void* buffer, uint32_t capacity, ReceivedDatagram& datagram,
                                      uint32_t timeoutSeconds) {
-    if (handles.receiveMessage == nullptr) {
-        // Without ReportReceivingInterface there is no index to read: a plain receive.
-        uint32_t length = capacity;
-        int status = Receive(buffer, length, datagram.source, datagram.sourcePort, timeoutSeconds);
-        if (status == ST_OK) {
-            datagram.length = length;
-            datagram.interfaceIndex = 0;
-        }
+    droppedDatagram = false;
+    BatchEntry entry;
+    const int status = ReceiveWhenReady(handles, timeoutSeconds, [&] {
+        return ReceiveOne(handles, static_cast<char*>(buffer), capacity, entry);
+    });
+    if (status != ST_OK) {
         return status;
     }
-    droppedDatagram = false;
-    SOCKET socketHandle = handles.socket.Get();
-    auto receiveMessage = reinterpret_cast<LPFN_WSARECVMSG>(handles.receiveMessage);
-    return ReceiveWhenReady(handles, timeoutSeconds, [&] {
-        return TryReceiveMessage(socketHandle, receiveMessage, buffer, capacity, datagram,
-                                 droppedDatagram);
-    });
+    if (entry.unusable) {
+        droppedDatagram = true;
+        return ST_SYSTEM;
+    }
+    datagram.length = entry.length;
+    datagram.source = entry.source;
+    datagram.sourcePort = entry.sourcePort;
+    datagram.interfaceIndex = entry.interfaceIndex;
+    return ST_OK;
 }
 
 } // namespace orvdsc
