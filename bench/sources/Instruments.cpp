@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace orvdsc::test {
 namespace {
@@ -10,10 +13,30 @@ namespace {
 std::atomic<std::uint64_t> wakeups{0};
 GPollFunc wrapped = nullptr;
 
+bool tracing = false;
+
+// Prints when the loop woke and what woke it: each ready descriptor with what it is.
+void TraceWake(const GPollFD* fds, guint count) {
+    std::string ready;
+    for (guint i = 0; i < count; ++i) {
+        if (fds[i].revents != 0) {
+            char target[256] = {};
+            const std::string link = "/proc/self/fd/" + std::to_string(fds[i].fd);
+            const ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
+            ready += " fd " + std::to_string(fds[i].fd) + " (" + (size > 0 ? target : "?") + ")";
+        }
+    }
+    std::fprintf(stderr, "  wake at %.3f s:%s\n", static_cast<double>(g_get_monotonic_time()) / 1e6,
+                 ready.empty() ? " a timer" : ready.c_str());
+}
+
 gint CountingPoll(GPollFD* fds, guint count, gint timeout) {
     const gint result = wrapped(fds, count, timeout);
     if (timeout != 0) {
         wakeups.fetch_add(1, std::memory_order_relaxed);
+        if (tracing) {
+            TraceWake(fds, count);
+        }
     }
     return result;
 }
@@ -79,6 +102,7 @@ LoopWakeCounter::LoopWakeCounter(GMainContext* loopContext)
     : context(loopContext), previous(g_main_context_get_poll_func(loopContext)) {
     wrapped = previous;
     wakeups = 0;
+    tracing = g_getenv("BENCH_TRACE") != nullptr;
     g_main_context_set_poll_func(context, &CountingPoll);
 }
 

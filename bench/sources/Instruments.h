@@ -51,7 +51,8 @@ class RecordingPoster final : public WindowMessagePoster {
 };
 
 // Counts the wake-ups of a main context: the returns from its polls that could block. Wraps the
-// context's poll function while it lives; one at a time.
+// context's poll function while it lives; one at a time. With BENCH_TRACE set it prints each
+// wake-up with the descriptors that caused it.
 class LoopWakeCounter {
   public:
     explicit LoopWakeCounter(GMainContext* context);

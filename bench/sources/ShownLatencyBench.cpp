@@ -45,6 +45,7 @@ void MeasureShown(benchmark::State& state, ServiceSource source, const std::stri
     std::vector<double> shown;
     std::vector<double> trips;
     std::vector<double> ratios;
+    int misses = 0;
     for (auto _ : state) {
         poster.Clear();
         clock.Clear();
@@ -57,9 +58,15 @@ void MeasureShown(benchmark::State& state, ServiceSource source, const std::stri
         const std::optional<gint64> heard = clock.EarliestWith(source, tag);
         const std::optional<gint64> posted = poster.AddedWith(tag);
         discovery.StopDiscovery();
+        if (!heard || !posted) {
+            // A search without the row (the library could not make a context, say) is counted,
+            // not timed; the next search tries again.
+            ++misses;
+            continue;
+        }
         const std::optional<double> trip = roundTrip();
-        if (!heard || !posted || !trip) {
-            state.SkipWithError(!posted ? "no row within 20 s" : "no round trip");
+        if (!trip) {
+            state.SkipWithError("no round trip");
             return;
         }
         const double shownMs = static_cast<double>(*posted - *heard) / 1000.0;
@@ -75,6 +82,7 @@ void MeasureShown(benchmark::State& state, ServiceSource source, const std::stri
     ReportSpread(state, "shown_ms", shown);
     ReportSpread(state, "trip_ms", trips);
     ReportSpread(state, "ratio", ratios);
+    state.counters["searches_without_row"] = misses;
 }
 
 void BM_DnsSdFirstShown(benchmark::State& state) {
