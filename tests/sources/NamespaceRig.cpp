@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orvdsc::test {
 namespace {
@@ -20,6 +21,14 @@ std::string ProgramPath(const char* name) {
     return path;
 }
 
+// `word` as one word of a shell command line.
+std::string Quoted(const std::string& word) {
+    char* quoted = g_shell_quote(word.c_str());
+    std::string text = quoted;
+    g_free(quoted);
+    return text;
+}
+
 } // namespace
 
 bool InsidePrivateNamespace() {
@@ -27,6 +36,10 @@ bool InsidePrivateNamespace() {
 }
 
 NamespaceRun RunInPrivateNamespace(const std::string& filter) {
+    return RunSelfInPrivateNamespace({"--gtest_brief=1", "--gtest_filter=" + filter});
+}
+
+NamespaceRun RunSelfInPrivateNamespace(const std::vector<std::string>& arguments) {
     NamespaceRun run;
     for (const char* tool : {"ip", "unshare", "dbus-daemon", "avahi-daemon"}) {
         if (ProgramPath(tool).empty()) {
@@ -53,11 +66,15 @@ NamespaceRun RunInPrivateNamespace(const std::string& filter) {
         "/24 dev d0 && ip route add 224.0.0.0/4 dev d0 && mount -t tmpfs tmpfs /run && "
         "mkdir -p /run/avahi-daemon /run/orvdsc-services && "
         "mount --bind /run/orvdsc-services /etc/avahi/services && " +
-        CHILD_MARK + "=1 exec \"$0\" --gtest_brief=1 --gtest_filter='" + filter + "'";
-    // The script goes through the environment, so that it needs no quoting of its own.
+        CHILD_MARK + "=1 exec \"$0\" \"$@\"";
+    // The script goes through the environment, so that it needs no quoting of its own; the
+    // executable and its arguments become the script's positional parameters.
     g_setenv("ORVDSC_SOURCES_NETNS_SETUP", setup.c_str(), TRUE);
-    std::string command =
-        std::string("unshare -n -m sh -c 'eval \"$ORVDSC_SOURCES_NETNS_SETUP\"' '") + self + "'";
+    std::string command = "unshare -n -m sh -c 'eval \"$ORVDSC_SOURCES_NETNS_SETUP\"'";
+    command += ' ' + Quoted(self);
+    for (const std::string& word : arguments) {
+        command += ' ' + Quoted(word);
+    }
     int status = std::system(command.c_str());
     g_unsetenv("ORVDSC_SOURCES_NETNS_SETUP");
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/ChildProcess.h"
 
@@ -23,6 +24,10 @@ struct NamespaceRun {
     int exitStatus = -1;
 };
 NamespaceRun RunInPrivateNamespace(const std::string& filter);
+
+// The same for any program that uses the rig: runs this executable again inside a new private
+// namespace with `arguments`.
+NamespaceRun RunSelfInPrivateNamespace(const std::vector<std::string>& arguments);
 
 // A temporary folder, removed with its files.
 class TempFolder {

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "discovery/sources/SourceProbe.h"
 #include "discovery/sources/TxtAttributes.h"
 #include "discovery/sources/glib/GlibHandles.h"
 
@@ -175,6 +176,7 @@ struct DnsSdSource::Impl {
             if (services.count(key) != 0) {
                 return;
             }
+            NoteFirstHeard(ServiceSource::DnsSd, key);
             ++counters.announced;
             if (services.size() >= options.limits.maxRecords) {
                 ++counters.overCap;

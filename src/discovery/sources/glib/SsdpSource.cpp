@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "discovery/sources/SourceProbe.h"
 #include "discovery/sources/glib/DescriptionFetch.h"
 #include "discovery/sources/glib/DeviceDescription.h"
 #include "discovery/sources/glib/GlibHandles.h"
@@ -151,7 +152,9 @@ struct SsdpSource::Impl {
         std::string key = KeyOf(link, usn);
         std::string where = location != nullptr ? location : "";
         auto found = devices.find(key);
-        if (found != devices.end() && found->second.location == where) {
+        if (found == devices.end()) {
+            NoteFirstHeard(ServiceSource::Ssdp, key);
+        } else if (found->second.location == where) {
             return;
         }
         // Only a description on the interface's own subnet is fetched, over plain HTTP from a

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <glib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+struct AvahiClient;
+struct AvahiGLibPoll;
+
+namespace orvdsc::test {
+
+// The bare resolution round trips that the sources' figures are compared with, each on the
+// default main context, in milliseconds; nothing on failure or after 10 s.
+
+// A plain Avahi client of the benchmark's own, connected to the daemon.
+class PlainAvahiClient {
+  public:
+    PlainAvahiClient();
+    ~PlainAvahiClient();
+    PlainAvahiClient(const PlainAvahiClient&) = delete;
+    PlainAvahiClient& operator=(const PlainAvahiClient&) = delete;
+    bool Running() const;
+
+    // One service resolve (IPv4, on `interfaceName`, in "local"), from the request to its
+    // answer.
+    std::optional<double> ResolveMs(const std::string& interfaceName, const std::string& name,
+                                    const std::string& type);
+
+  private:
+    AvahiGLibPoll* poll = nullptr;
+    AvahiClient* client = nullptr;
+};
+
+// One GET of `url` over a new session configured as the SSDP source's, from the request to the
+// whole body; nothing unless the answer is 200 with a body.
+std::optional<double> PlainFetchMs(const std::string& url);
+
+} // namespace orvdsc::test
