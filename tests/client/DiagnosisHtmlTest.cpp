@@ -130,32 +130,55 @@ struct HtmlCase {
     std::vector<std::string> absent;
 };
 
+HtmlCase RowsCase() {
+    InterfaceDiagnosis eth = Interface(2, "eth0", ETH, 5);
+    Count(eth, AnswerFate::ACCEPTED, 1);
+    Count(eth, AnswerFate::WRONG_VERSION, 4);
+    Count(eth, AnswerFate::NOT_AN_ANSWER, 2);
+    InterfaceDiagnosis down = Interface(4, "wlan0", 0, 0);
+    down.queried = false;
+    InterfaceDiagnosis system = Interface(0, "", 0, 2);
+    DiagnosisReport report = Report({system, Interface(1, "lo", LO, 5), eth, down}, 1);
+    return HtmlCase{
+        "one row per interface with its counts and rejections by reason",
+        report,
+        {"<tr><th>Interface</th><th>Address</th><th>Queries sent</th><th>Datagrams "
+         "heard</th><th>Accepted</th><th>Rejected</th></tr>",
+         "<tr><td>(chosen by the system)</td><td>-</td><td>2</td><td>0</td><td>0</td>"
+         "<td>none</td></tr>",
+         "<tr><td>lo</td><td>127.0.0.1</td><td>5</td><td>0</td><td>0</td><td>none</td></tr>",
+         "<tr><td>eth0</td><td>192.168.1.10</td><td>5</td><td>7</td><td>1</td>"
+         "<td>2 not an answer, 4 wrong version</td></tr>",
+         "<tr><td>wlan0 (not queried)</td><td>-</td><td>0</td><td>0</td><td>0</td>"
+         "<td>none</td></tr>",
+         "<p>3 query rounds, 1 datagram lost at the full receive buffer.</p>"},
+        {}};
+}
+
+HtmlCase SourcesCase() {
+    DiagnosisReport report = Report({Interface(1, "lo", LO, 1)});
+    SourceCounters ssdp;
+    ssdp.announced = 3;
+    ssdp.foreignHost = 1;
+    ssdp.badUrl = 2;
+    report.sources = {
+        {SourceStatus{ServiceSource::DnsSd, SourceState::Unavailable, "daemon not running"},
+         std::nullopt},
+        {SourceStatus{ServiceSource::Ssdp, SourceState::Running, "<script>x</script>"}, ssdp},
+        {SourceStatus{ServiceSource::Ssdp, SourceState::Failed, ""}, SourceCounters{}},
+    };
+    return HtmlCase{"one line per other source, its detail as text",
+                    report,
+                    {"<ul class=\"orvdsc-sources\">\n<li>DNS-SD: daemon not running</li>",
+                     "<li>SSDP: &lt;script&gt;x&lt;/script&gt;; 3 announced; dropped: 1 on "
+                     "another host, 2 with a bad URL</li>",
+                     "<li>SSDP: failed; 0 announced</li>"},
+                    {"<script>"}};
+}
+
 std::vector<HtmlCase> HtmlCases() {
     std::vector<HtmlCase> cases;
-    {
-        InterfaceDiagnosis eth = Interface(2, "eth0", ETH, 5);
-        Count(eth, AnswerFate::ACCEPTED, 1);
-        Count(eth, AnswerFate::WRONG_VERSION, 4);
-        Count(eth, AnswerFate::NOT_AN_ANSWER, 2);
-        InterfaceDiagnosis down = Interface(4, "wlan0", 0, 0);
-        down.queried = false;
-        InterfaceDiagnosis system = Interface(0, "", 0, 2);
-        DiagnosisReport report = Report({system, Interface(1, "lo", LO, 5), eth, down}, 1);
-        cases.push_back(
-            {"one row per interface with its counts and rejections by reason",
-             report,
-             {"<tr><th>Interface</th><th>Address</th><th>Queries sent</th><th>Datagrams "
-              "heard</th><th>Accepted</th><th>Rejected</th></tr>",
-              "<tr><td>(chosen by the system)</td><td>-</td><td>2</td><td>0</td><td>0</td>"
-              "<td>none</td></tr>",
-              "<tr><td>lo</td><td>127.0.0.1</td><td>5</td><td>0</td><td>0</td><td>none</td></tr>",
-              "<tr><td>eth0</td><td>192.168.1.10</td><td>5</td><td>7</td><td>1</td>"
-              "<td>2 not an answer, 4 wrong version</td></tr>",
-              "<tr><td>wlan0 (not queried)</td><td>-</td><td>0</td><td>0</td><td>0</td>"
-              "<td>none</td></tr>",
-              "<p>3 query rounds, 1 datagram lost at the full receive buffer.</p>"},
-             {}});
-    }
+    cases.push_back(RowsCase());
     cases.push_back({"what the system placed on no interface is left out when empty",
                      Report({Interface(0, "", 0, 0), Interface(1, "lo", LO, 1)}),
                      {"<td>lo</td>"},
@@ -169,32 +192,10 @@ std::vector<HtmlCase> HtmlCases() {
                          {"<img", "onerror=alert(1)>"}});
     }
     cases.push_back({"a name that is not UTF-8 is repaired",
-                     Report({Interface(7,
-                                       "et\xff"
-                                       "h",
-                                       ETH, 1)}),
+                     Report({Interface(7, "et\xff\x68", ETH, 1)}),
                      {"<td>et\xef\xbf\xbdh</td>"},
                      {"\xff"}});
-    {
-        DiagnosisReport report = Report({Interface(1, "lo", LO, 1)});
-        SourceCounters ssdp;
-        ssdp.announced = 3;
-        ssdp.foreignHost = 1;
-        ssdp.badUrl = 2;
-        report.sources = {
-            {SourceStatus{ServiceSource::DnsSd, SourceState::Unavailable, "daemon not running"},
-             std::nullopt},
-            {SourceStatus{ServiceSource::Ssdp, SourceState::Running, "<script>x</script>"}, ssdp},
-            {SourceStatus{ServiceSource::Ssdp, SourceState::Failed, ""}, SourceCounters{}},
-        };
-        cases.push_back({"one line per other source, its detail as text",
-                         report,
-                         {"<ul class=\"orvdsc-sources\">\n<li>DNS-SD: daemon not running</li>",
-                          "<li>SSDP: &lt;script&gt;x&lt;/script&gt;; 3 announced; dropped: 1 on "
-                          "another host, 2 with a bad URL</li>",
-                          "<li>SSDP: failed; 0 announced</li>"},
-                         {"<script>"}});
-    }
+    cases.push_back(SourcesCase());
     cases.push_back({"without the engine the block says so",
                      DiagnosisReport{},
                      {"did not run"},
