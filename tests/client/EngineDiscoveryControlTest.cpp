@@ -90,6 +90,39 @@ TEST(EngineDiscoveryControl, ContentConfiguredDiscoveryPostsTheDevice) {
     EXPECT_NE(taken[0].LParam().find("<td>Loop device</td>"), std::string::npos);
 }
 
+TEST(EngineDiscoveryControl, DiagnosisCountsTheRunningSearchAndNothingOnceStopped) {
+    LoopbackDevice device;
+    ASSERT_NE(device.port, 0);
+    const char* const options[] = {"bind:127.0.0.1", nullptr};
+    const DiscoveryConfig loopback = {device.port, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};
+    testing::TestContent content;
+    content.CopyFrom(GetProgramContent());
+    content.discovery = &loopback;
+    ContentStore store(content.Build());
+    testing::FakePoster poster;
+    EngineDiscoveryControl discovery(store, poster);
+    EXPECT_FALSE(discovery.Diagnosis().engine.has_value()) << "nothing runs yet";
+    ASSERT_TRUE(discovery.StartDiscovery());
+
+    sockaddr_in from{};
+    ASSERT_EQ(device.ReceiveQuery(5000ms, from).substr(0, 4), "ORVQ");
+    // An answer of another version, then one that is taken: once the second is posted, the
+    // first has been counted.
+    device.Answer(from, "port=8081&_dp_vers=2");
+    device.Answer(from, "port=8080&_dp_vers=1");
+    ASSERT_TRUE(poster.WaitFor(1, 5000ms));
+    const DiagnosisReport report = discovery.Diagnosis();
+    ASSERT_TRUE(report.engine.has_value());
+    EXPECT_EQ(report.responsePort, ntohs(from.sin_port)) << "the port the answers went to";
+    const InterfaceFigures total = report.engine->Total();
+    EXPECT_GE(total.queriesSent, 1u);
+    EXPECT_EQ(total.Count(AnswerFate::WRONG_VERSION), 1u);
+    EXPECT_TRUE(report.sources.empty()) << "the engine alone";
+
+    discovery.StopDiscovery();
+    EXPECT_FALSE(discovery.Diagnosis().engine.has_value());
+}
+
 TEST(EngineDiscoveryControl, MalformedClassListKeepsDiscoveryFromStarting) {
     const char* const options[] = {"bind:127.0.0.1", nullptr};
     const DiscoveryConfig loopback = {9, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};

@@ -35,7 +35,7 @@ class FakePage : public PageOperations {
     explicit FakePage(Log& calls) : log(calls) {}
     HResult NavigateTo(const std::string& url) override {
         log.push_back("navigate " + url);
-        return HR_OK;
+        return navigateResult;
     }
     HResult QueryPageLoading(bool& isLoading) override {
         log.push_back("query");
@@ -70,6 +70,7 @@ class FakePage : public PageOperations {
     }
     Log& log;
     bool loading = false;
+    HResult navigateResult = HR_OK;
     HResult queryResult = HR_OK;
     HResult createResult = HR_OK;
     HResult classResult = HR_OK;
@@ -112,6 +113,10 @@ class FakeServices : public SoundPlayer,
         return startResult;
     }
     void StopDiscovery() override { log.push_back("stop discovery"); }
+    DiagnosisReport Diagnosis() const override {
+        log.push_back("diagnosis");
+        return report;
+    }
     int ShowMessageBox(bool owned, const std::string& text, const std::string& caption,
                        uint32_t boxType) override {
         log.push_back(std::string("box ") + (owned ? "owned " : "") + caption + "|" + text + "|" +
@@ -123,6 +128,7 @@ class FakeServices : public SoundPlayer,
     Log& log;
     uint64_t now = 0;
     bool startResult = true;
+    DiagnosisReport report;
 };
 
 } // namespace orvdsc::testing

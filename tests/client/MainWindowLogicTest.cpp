@@ -94,7 +94,8 @@ TEST_F(MainWindowLogicTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) 
     Discover();
     Take();
     EXPECT_TRUE(window->HandleTimer(TIMER_NOT_FOUND));
-    EXPECT_EQ(Take(), (Log{"stop timer 2", "stop discovery", "navigate orvdsc:res,notfound"}));
+    EXPECT_EQ(Take(),
+              (Log{"stop timer 2", "diagnosis", "stop discovery", "navigate orvdsc:res,notfound"}));
     EXPECT_TRUE(window->NotFoundShown());
     // Messages still queued from the stopped worker change nothing.
     Added("ep_late_5");
@@ -109,11 +110,132 @@ TEST_F(MainWindowLogicTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) 
     window->OnRootPageServed();
     EXPECT_FALSE(window->NotFoundShown());
     window->HandleTimer(TIMER_READY_POLL);
-    EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1", "start discovery",
-                           "start timer 2 130000"}));
+    EXPECT_EQ(Take(), (Log{"stop timer 4", "start timer 1 100", "query", "stop timer 1",
+                           "start discovery", "start timer 2 130000"}));
     Added("ep_C_6");
     EXPECT_EQ(Take(), (Log{"stop timer 2", "create ep_C_6 <b>ep_C_6</b>", "remove intro_txt",
                            "insert ep_C_6 @<none>"}));
+}
+
+// A report as the engine gives it: one interface that heard only answers of another version.
+DiagnosisReport WrongVersionReport() {
+    InterfaceDiagnosis lo;
+    lo.index = 1;
+    lo.name = "lo";
+    lo.address = 0x0100007f;
+    lo.present = lo.up = lo.queried = true;
+    lo.figures.queriesSent = 3;
+    lo.figures.fates[static_cast<std::size_t>(AnswerFate::WRONG_VERSION)] = 2;
+    DiagnosisReport report;
+    report.engine.emplace();
+    report.engine->interfaces.push_back(lo);
+    report.responsePort = 1175;
+    return report;
+}
+
+// Ends the wait for a first endpoint: the not-found page is asked for, and the tick's log is
+// checked to hold the snapshot before the stop.
+void NotFound(MainWindowLogic& window, Log& log) {
+    log.clear();
+    window.HandleTimer(TIMER_NOT_FOUND);
+    EXPECT_EQ(log,
+              (Log{"stop timer 2", "diagnosis", "stop discovery", "navigate orvdsc:res,notfound"}));
+    log.clear();
+}
+
+TEST_F(MainWindowLogicTest, DiagnosisIsTakenBeforeTheStopAndPutOnceIntoTheReadyNotFoundPage) {
+    services.report = WrongVersionReport();
+    Make(Shipping());
+    Discover();
+    NotFound(*window, log);
+    EXPECT_TRUE(window->DiagnosisPending());
+
+    // Right after the navigation the start page may still say it is ready: nothing goes in
+    // until the not-found page itself has been served.
+    page.loading = false;
+    window->OnResourceServed("orvdsc:res,spinner");
+    EXPECT_EQ(Take(), Log{});
+    window->OnResourceServed("ORVDSC:RES,NOTFOUND");
+    EXPECT_EQ(Take(), Log{"start timer 4 100"});
+    page.loading = true;
+    window->HandleTimer(TIMER_DIAGNOSIS_POLL);
+    EXPECT_EQ(Take(), Log{"query"});
+    page.loading = false;
+    EXPECT_TRUE(window->HandleTimer(TIMER_DIAGNOSIS_POLL));
+    const Log shown = Take();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0], "query");
+    EXPECT_EQ(shown[1], "stop timer 4");
+    EXPECT_EQ(shown[2].rfind("create orvdsc-diagnosis <hr>", 0), 0u) << shown[2];
+    EXPECT_NE(shown[2].find("answers were rejected: device speaks another version"),
+              std::string::npos);
+    EXPECT_EQ(shown[3], "class orvdsc-diagnosis orvdsc-diagnosis");
+    EXPECT_EQ(shown[4], "insert orvdsc-diagnosis @END");
+    EXPECT_FALSE(window->DiagnosisPending());
+
+    // Once in, never again: not at a second serving of the page, nor at a late tick.
+    window->OnResourceServed("orvdsc:res,notfound");
+    window->HandleTimer(TIMER_DIAGNOSIS_POLL);
+    EXPECT_EQ(Take(), Log{"stop timer 4"});
+}
+
+TEST_F(MainWindowLogicTest, RetryOrNewSearchBeforeTheDiagnosisIsInDropsIt) {
+    content.SetString(16, "orvdsc:root");
+    struct Case {
+        const char* name;
+        bool servedFirst; // the not-found page was served before the user went on
+        bool newSearch;   // the user's command rather than the page's Retry link
+    };
+    const Case cases[] = {
+        {"retry after the serving", true, false},
+        {"retry before the serving", false, false},
+        {"new search after the serving", true, true},
+        {"new search before the serving", false, true},
+    };
+    for (const Case& c : cases) {
+        services.report = WrongVersionReport();
+        Make(Shipping());
+        Discover();
+        NotFound(*window, log);
+        if (c.servedFirst) {
+            window->OnResourceServed("orvdsc:res,notfound");
+        }
+        if (c.newSearch) {
+            window->OnNewSearchCommand();
+        } else {
+            window->OnRootPageServed();
+        }
+        EXPECT_FALSE(window->DiagnosisPending()) << c.name;
+        EXPECT_FALSE(timers.Running(TIMER_DIAGNOSIS_POLL)) << c.name;
+        // A serving or a tick that still comes finds nothing to put in.
+        window->OnResourceServed("orvdsc:res,notfound");
+        window->HandleTimer(TIMER_DIAGNOSIS_POLL);
+        for (const std::string& entry : Take()) {
+            EXPECT_EQ(entry.find("create"), std::string::npos) << c.name << ": " << entry;
+            EXPECT_EQ(entry.find("insert"), std::string::npos) << c.name << ": " << entry;
+        }
+    }
+}
+
+TEST_F(MainWindowLogicTest, DiagnosisIsLeftOutWhenThePageCannotBeAsked) {
+    services.report = WrongVersionReport();
+    Make(Shipping());
+    Discover();
+    NotFound(*window, log);
+    window->OnResourceServed("orvdsc:res,notfound");
+    page.queryResult = HR_FAIL;
+    window->HandleTimer(TIMER_DIAGNOSIS_POLL);
+    EXPECT_EQ(Take(), (Log{"start timer 4 100", "query", "stop timer 4"}))
+        << "no box and no quit: the diagnosis is only an addition";
+    EXPECT_FALSE(window->DiagnosisPending());
+
+    // A not-found page that cannot be navigated to never gets one either.
+    page.queryResult = HR_OK;
+    page.navigateResult = HR_FAIL;
+    Make(Shipping());
+    Discover();
+    NotFound(*window, log);
+    EXPECT_FALSE(window->DiagnosisPending());
 }
 
 TEST_F(MainWindowLogicTest, StartPageServedAgainWhileDiscoveringRestartsPollAndTimer) {
@@ -253,7 +375,7 @@ TEST_F(MainWindowLogicTest, NoSoundWithoutIntervalOrWave) {
 
 TEST_F(MainWindowLogicTest, OtherTimersAndMessagesAreNotHandled) {
     Make(Shipping());
-    EXPECT_FALSE(window->HandleTimer(4));
+    EXPECT_FALSE(window->HandleTimer(5));
     EXPECT_FALSE(window->HandleTimer(0));
     WindowMessage other = WindowMessage::FromParams(WMU_BASE + 4, "a", "b");
     EXPECT_FALSE(window->HandleMessage(other));

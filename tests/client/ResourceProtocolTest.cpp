@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvdsc {
@@ -17,7 +18,9 @@ using testing::FakeSink;
 
 struct CountingListener : RootPageListener {
     void OnRootPageServed() override { ++served; }
+    void OnResourceServed(std::string_view url) override { resources.emplace_back(url); }
     int served = 0;
+    std::vector<std::string> resources;
 };
 
 std::string Body(ResourceProtocol& protocol) {
@@ -130,6 +133,34 @@ TEST(ResourceProtocol, FirstFailingSinkCallEndsTheSequenceWithoutNotification) {
         EXPECT_EQ(protocol.Start("orvdsc:root", sink), HR_FAIL);
         EXPECT_EQ(sink.calls.size(), failing + 1);
         EXPECT_EQ(listener.served, 0);
+    }
+}
+
+TEST(ResourceProtocol, ServedResourceIsToldWithItsUrlAndOnlyWhenServedCompletely) {
+    ContentStore store(GetProgramContent());
+    struct Case {
+        const char* url;
+        std::size_t failingSinkCall; // 3: none fails
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"orvdsc:RES,NotFound", 3, {"orvdsc:RES,NotFound"}},
+        {"orvdsc:res,spinner", 3, {"orvdsc:res,spinner"}},
+        {"orvdsc:root", 3, {}},
+        {"orvdsc:res,nothing", 3, {}},
+        {"orvdsc:res,notfound", 0, {}},
+        {"orvdsc:res,notfound", 2, {}},
+    };
+    for (const Case& c : cases) {
+        CountingListener listener;
+        FakeSink sink;
+        if (c.failingSinkCall < 3) {
+            sink.results.assign(c.failingSinkCall + 1, HR_OK);
+            sink.results[c.failingSinkCall] = HR_FAIL;
+        }
+        ResourceProtocol protocol(store, &listener);
+        protocol.Start(c.url, sink);
+        EXPECT_EQ(listener.resources, c.told) << c.url << " " << c.failingSinkCall;
     }
 }
 

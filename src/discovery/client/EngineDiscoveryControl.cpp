@@ -46,6 +46,15 @@ void EngineDiscoveryControl::StopDiscovery() {
     orvdsc::StopDiscovery();
 }
 
+DiagnosisReport EngineDiscoveryControl::Diagnosis() const {
+    DiagnosisReport report;
+    if (const Discoverer* running = CurrentDiscoverer()) {
+        report.engine = running->Diagnosis();
+        report.responsePort = running->BoundPort();
+    }
+    return report;
+}
+
 Discoverer* EngineDiscoveryControl::CreateDiscoverer(const DiscoveryConfig& workingConfig) {
     return new (std::nothrow) ClientDiscoverer(workingConfig, content, poster);
 }

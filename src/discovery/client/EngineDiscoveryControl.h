@@ -27,6 +27,8 @@ class EngineDiscoveryControl : public DiscoveryControl, private DiscovererFactor
     // standard error.
     bool StartDiscovery() override;
     void StopDiscovery() override;
+    // The running engine's counts and the port it awaits answers at; no other source.
+    DiagnosisReport Diagnosis() const override;
 
   private:
     Discoverer* CreateDiscoverer(const DiscoveryConfig& config) override;

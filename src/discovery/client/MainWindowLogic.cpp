@@ -1,9 +1,11 @@
 #include "discovery/client/MainWindowLogic.h"
 
 #include "discovery/client/ContentStore.h"
+#include "discovery/client/DiagnosisHtml.h"
 #include "discovery/client/MessageBoxes.h"
 #include "discovery/client/PageOperations.h"
 #include "discovery/client/WindowServices.h"
+#include "text/Ascii.h"
 
 #include <memory>
 #include <utility>
@@ -12,6 +14,19 @@ namespace orvdsc {
 namespace {
 
 constexpr uint32_t READY_POLL_MS = 100;
+
+// URLs as the protocol compares them: without regard to ASCII case.
+bool SameUrl(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii::ToLower(a[i]) != ascii::ToLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -25,7 +40,14 @@ void MainWindowLogic::OnCreated() {
 
 void MainWindowLogic::OnRootPageServed() {
     notFoundShown = false;
+    DropDiagnosis();
     services.timers.StartTimer(TIMER_READY_POLL, READY_POLL_MS);
+}
+
+void MainWindowLogic::OnResourceServed(std::string_view url) {
+    if (diagnosis && settings.notFoundUrl && SameUrl(url, *settings.notFoundUrl)) {
+        services.timers.StartTimer(TIMER_DIAGNOSIS_POLL, READY_POLL_MS);
+    }
 }
 
 bool MainWindowLogic::HandleTimer(uint32_t id) {
@@ -38,6 +60,9 @@ bool MainWindowLogic::HandleTimer(uint32_t id) {
         return true;
     case TIMER_SOUND_QUIET:
         OnSoundQuietTick();
+        return true;
+    case TIMER_DIAGNOSIS_POLL:
+        OnDiagnosisPollTick();
         return true;
     default:
         return false;
@@ -74,11 +99,52 @@ void MainWindowLogic::OnNotFoundTick() {
         return;
     }
     services.timers.StopTimer(TIMER_NOT_FOUND);
+    // The counts must describe the search that found nothing: taken before it stops.
+    diagnosis = services.discovery.Diagnosis();
     services.discovery.StopDiscovery();
-    if (settings.notFoundUrl) {
-        services.page.NavigateTo(*settings.notFoundUrl);
+    if (!settings.notFoundUrl || Failed(services.page.NavigateTo(*settings.notFoundUrl))) {
+        diagnosis.reset();
     }
     notFoundShown = true;
+}
+
+void MainWindowLogic::OnDiagnosisPollTick() {
+    if (!diagnosis) {
+        services.timers.StopTimer(TIMER_DIAGNOSIS_POLL);
+        return;
+    }
+    bool loading = true;
+    if (Failed(services.page.QueryPageLoading(loading))) {
+        // The diagnosis is an addition to the page: without the page's state it is left out.
+        DropDiagnosis();
+        return;
+    }
+    if (loading) {
+        return;
+    }
+    services.timers.StopTimer(TIMER_DIAGNOSIS_POLL);
+    ShowDiagnosis(*diagnosis);
+    diagnosis.reset();
+}
+
+void MainWindowLogic::ShowDiagnosis(const DiagnosisReport& report) {
+    std::unique_ptr<EndpointElement> element;
+    if (Failed(services.page.CreateEndpointElement(DIAGNOSIS_ELEMENT_ID, DiagnosisHtml(report),
+                                                   element)) ||
+        !element) {
+        return;
+    }
+    // The class is for a user's style only; the block is shown without it too.
+    static_cast<void>(element->SetClassName(DIAGNOSIS_CLASS));
+    // Below the page's own content, whose bytes stay as they were served.
+    services.page.InsertEndpointElement(*element, std::string("END"));
+}
+
+void MainWindowLogic::DropDiagnosis() {
+    if (diagnosis) {
+        diagnosis.reset();
+        services.timers.StopTimer(TIMER_DIAGNOSIS_POLL);
+    }
 }
 
 void MainWindowLogic::OnSoundQuietTick() {
@@ -179,6 +245,7 @@ void MainWindowLogic::OnNewSearchCommand() {
     services.timers.StopTimer(TIMER_NOT_FOUND);
     services.discovery.StopDiscovery();
     notFoundShown = true;
+    DropDiagnosis();
     settings.introElementId = introAtStart;
 }
 

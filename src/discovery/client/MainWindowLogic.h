@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/client/DiagnosisReport.h"
 #include "discovery/client/ResourceProtocol.h"
 #include "discovery/client/ShellSettings.h"
 #include "discovery/client/WindowMessages.h"
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvdsc {
 
@@ -43,6 +45,9 @@ struct MainWindowServices {
 // the page is ready, discovery starts and, with a not-found URL, TIMER_NOT_FOUND runs until the
 // first endpoint is shown; if it fires first, discovery stops and the not-found page is shown,
 // after which endpoint messages change nothing until the start page is served again.
+// What the search saw is taken when the not-found wait fires, while discovery still runs; once
+// the not-found page has been served and is ready (TIMER_DIAGNOSIS_POLL, 100 ms), it is put
+// below the page's content as one element, once. A retry or a new search before then drops it.
 // The sound is held back until TIMER_SOUND_QUIET has fired once, then paced by soundInterval.
 class MainWindowLogic : public RootPageListener {
   public:
@@ -55,7 +60,11 @@ class MainWindowLogic : public RootPageListener {
     // ready poll.
     void OnRootPageServed() override;
 
-    // A timer tick. False when `id` is none of the three timers (default handling applies).
+    // The protocol served a resource page: when it is the not-found page that waits for its
+    // diagnosis, the poll for its ready state starts.
+    void OnResourceServed(std::string_view url) override;
+
+    // A timer tick. False when `id` is none of the four timers (default handling applies).
     bool HandleTimer(uint32_t id);
 
     // Dispatches a WMU_* message, consuming its strings. False for other message numbers.
@@ -85,6 +94,8 @@ class MainWindowLogic : public RootPageListener {
     void PlayDiscoverySound();
 
     bool NotFoundShown() const { return notFoundShown; }
+    // A diagnosis waits for the not-found page to be ready.
+    bool DiagnosisPending() const { return diagnosis.has_value(); }
     bool SoundArmed() const { return soundArmed; }
     uint64_t NextSoundTime() const { return nextSoundTime; }
     const ShellSettings& Settings() const { return settings; }
@@ -94,6 +105,9 @@ class MainWindowLogic : public RootPageListener {
     void OnNotFoundTick();
     void OnSoundQuietTick();
     void OnNewSearchQueued();
+    void OnDiagnosisPollTick();
+    void ShowDiagnosis(const DiagnosisReport& report);
+    void DropDiagnosis();
 
     ShellSettings settings;
     // The intro element's id as the settings gave it: a new search's start page has it again.
@@ -101,6 +115,9 @@ class MainWindowLogic : public RootPageListener {
     MainWindowServices services;
     // The not-found page or a new search was requested: endpoint messages change nothing.
     bool notFoundShown = false;
+    // What the search that found nothing saw, until it is in the not-found page. While it is
+    // absent, TIMER_DIAGNOSIS_POLL does not run.
+    std::optional<DiagnosisReport> diagnosis;
     bool soundArmed = false;
     uint64_t nextSoundTime = 0;
 };

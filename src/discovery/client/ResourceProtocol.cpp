@@ -73,8 +73,12 @@ HResult ResourceProtocol::Start(std::string_view url, ProtocolSink& sink) {
         return result;
     }
     mimeType = std::move(mime);
-    if (rootPage && listener != nullptr) {
-        listener->OnRootPageServed();
+    if (listener != nullptr) {
+        if (rootPage) {
+            listener->OnRootPageServed();
+        } else {
+            listener->OnResourceServed(url);
+        }
     }
     return HR_OK;
 }

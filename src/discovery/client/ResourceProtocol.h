@@ -34,12 +34,16 @@ class RootPageListener {
   public:
     virtual ~RootPageListener() = default;
     virtual void OnRootPageServed() = 0;
+    // A resource "orvdsc:res,NAME" (a page or an image) has been served completely; `url` as
+    // the request named it. The not-found page is one of them.
+    virtual void OnResourceServed(std::string_view url) { (void)url; }
 };
 
 // One request of the "orvdsc" URL scheme: make one object per request, call Start once, then
 // Read until it returns HR_FALSE. Everything is reported during Start, synchronously:
 //   "orvdsc:root"        the CONTENT and MIME resources "root", then OnRootPageServed
-//   "orvdsc:res,NAME"    the CONTENT and MIME resources "lib.NAME" (NAME: letters and digits)
+//   "orvdsc:res,NAME"    the CONTENT and MIME resources "lib.NAME" (NAME: letters and digits),
+//                        then OnResourceServed
 //   "orvdsc:404"         ReportResult(HR_RESOURCE_NOT_FOUND, 87) only
 //   anything else        ReportResult(HR_INVALIDARG) only
 // URLs are compared without regard to ASCII case. On success the sink sees ReportProgress

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discovery/client/DiagnosisReport.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +15,8 @@ namespace orvdsc {
 constexpr uint32_t TIMER_READY_POLL = 1;
 constexpr uint32_t TIMER_NOT_FOUND = 2;
 constexpr uint32_t TIMER_SOUND_QUIET = 3;
+// Polls the ready state of the not-found page, so that the diagnosis goes into that page.
+constexpr uint32_t TIMER_DIAGNOSIS_POLL = 4;
 
 // Periodic timers kept by id on the main window. Each tick calls MainWindowLogic::HandleTimer(id)
 // on the main thread until the timer is stopped.
@@ -78,6 +82,8 @@ class DiscoveryControl {
     virtual bool StartDiscovery() = 0;
     // Stops a running discovery and waits for its worker; nothing happens when none runs.
     virtual void StopDiscovery() = 0;
+    // What the running search saw so far (an empty report when none runs).
+    virtual DiagnosisReport Diagnosis() const = 0;
 };
 
 } // namespace orvdsc

@@ -34,6 +34,19 @@ const char* AnswerFateText(AnswerFate fate) {
     return index < ANSWER_FATE_COUNT ? fateNames[index].text : "";
 }
 
+const char* InterfaceStateText(const InterfaceDiagnosis& entry) {
+    if (entry.index == 0) {
+        return "";
+    }
+    if (!entry.included) {
+        return "left out";
+    }
+    if (!entry.present) {
+        return "gone";
+    }
+    return entry.queried ? "" : "not queried";
+}
+
 uint64_t InterfaceFigures::DatagramsReceived() const {
     uint64_t sum = 0;
     for (uint64_t count : fates) {

@@ -53,6 +53,11 @@ struct InterfaceDiagnosis {
     InterfaceFigures figures;
 };
 
+// Why an interface takes no part, in words for people: "left out" (outside the configured
+// interfaces), "gone" (no longer in the system's listing) or "not queried" (listed, but no query
+// goes out of it); "" when it is queried, and for index 0.
+const char* InterfaceStateText(const InterfaceDiagnosis& entry);
+
 // A copy of the engine's diagnosis counts, taken at one moment (Discoverer::Diagnosis). The
 // worker counts a datagram once it has handled it, and a round once its queries have left: a
 // count may lag the event (OnAdded, a query seen by a device) that it stands for by that much.

@@ -1,29 +1,13 @@
 #include "tools/scan/ScanReport.h"
 
-#include <utility>
-
 #include "discovery/engine/SocketUtil.h"
+#include "discovery/sources/SourceStatusText.h"
 
 namespace orvdsc {
 
 namespace {
 
 const char PREFIX[] = "orvdsc-scan: ";
-
-std::string StateText(const SourceStatus& status) {
-    if (!status.detail.empty()) {
-        return status.detail;
-    }
-    switch (status.state) {
-    case SourceState::Running:
-        return "running";
-    case SourceState::Unavailable:
-        return "unavailable";
-    case SourceState::Failed:
-        return "failed";
-    }
-    return "";
-}
 
 std::string Number(uint64_t value) {
     return std::to_string(static_cast<unsigned long long>(value));
@@ -32,28 +16,18 @@ std::string Number(uint64_t value) {
 } // namespace
 
 std::string SourceStatusLine(const SourceStatus& status) {
-    return PREFIX + std::string(ServiceSourceName(status.source)) + ": " + StateText(status) + "\n";
+    return PREFIX + std::string(ServiceSourceName(status.source)) + ": " + SourceStateText(status) +
+           "\n";
 }
 
 std::string SourceSummaryLine(const SourceStatus& status, const SourceCounters& c) {
     std::string line = PREFIX + std::string(ServiceSourceName(status.source)) + ": " +
-                       StateText(status) + "; " + Number(c.announced) + " announced, " +
+                       SourceStateText(status) + "; " + Number(c.announced) + " announced, " +
                        Number(c.added) + " added, " + Number(c.changed) + " changed, " +
                        Number(c.removed) + " removed";
-    const std::pair<uint64_t, const char*> drops[] = {
-        {c.schemeNotListed, "with a scheme not listed"},
-        {c.foreignHost, "on another host"},
-        {c.badUrl, "with a bad URL"},
-        {c.notIpv4, "not on IPv4"},
-        {c.overCap, "over the cap"},
-        {c.lookupFailed, "failed look-ups"},
-        {c.attributesCut, "TXT pairs cut"},
-    };
     std::string dropped;
-    for (const auto& [count, what] : drops) {
-        if (count > 0) {
-            dropped += (dropped.empty() ? "" : ", ") + Number(count) + " " + what;
-        }
+    for (const SourceDrop& drop : SourceDrops(c)) {
+        dropped += (dropped.empty() ? "" : ", ") + Number(drop.count) + " " + drop.what;
     }
     return line + (dropped.empty() ? "" : "; dropped: " + dropped) + "\n";
 }
@@ -81,12 +55,9 @@ std::string InterfaceTitle(const InterfaceDiagnosis& entry) {
         FormatDottedQuad(entry.address, dotted);
         title += std::string(" ") + dotted;
     }
-    if (!entry.included) {
-        title += " (left out)";
-    } else if (!entry.present) {
-        title += " (gone)";
-    } else if (!entry.queried) {
-        title += " (not queried)";
+    const std::string state = InterfaceStateText(entry);
+    if (!state.empty()) {
+        title += " (" + state + ")";
     }
     return title;
 }

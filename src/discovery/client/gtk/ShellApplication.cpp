@@ -196,11 +196,21 @@ void ShellApplication::OnPageLoadFinished() {
     if (logic && timers.IsRunning(TIMER_READY_POLL)) {
         logic->HandleTimer(TIMER_READY_POLL);
     }
+    // So does the not-found page's poll, so that its diagnosis comes with the page.
+    if (logic && timers.IsRunning(TIMER_DIAGNOSIS_POLL)) {
+        logic->HandleTimer(TIMER_DIAGNOSIS_POLL);
+    }
 }
 
 void ShellApplication::OnRootPageServed() {
     if (logic) {
         logic->OnRootPageServed();
+    }
+}
+
+void ShellApplication::OnResourceServed(std::string_view url) {
+    if (logic) {
+        logic->OnResourceServed(url);
     }
 }
 

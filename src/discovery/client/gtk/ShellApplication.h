@@ -63,6 +63,7 @@ class ShellApplication : public QuitPoster, public RootPageListener, private Sta
 
     void PostQuit(int code) override;
     void OnRootPageServed() override;
+    void OnResourceServed(std::string_view url) override;
 
     std::optional<int> QuitCode() const { return quitCode; }
     // Start failed because no display could be opened.

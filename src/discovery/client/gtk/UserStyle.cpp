@@ -15,6 +15,22 @@ div[id^="ep_"] h2 a { unicode-bidi: isolate; }
 /* A cell is a block of its own, where "isolate" would change nothing: "plaintext" isolates it
    and takes its direction from the device's text. */
 div[id^="ep_"] table.epattrs td { unicode-bidi: plaintext; }
+/* The diagnosis below the not-found page: a quiet table in the page's own colours. */
+.orvdsc-diagnosis { margin-top: 1.5em; font-size: 0.9em; }
+.orvdsc-diagnosis h3 { font-size: 1.1em; margin: 0.8em 0 0.5em; }
+/* Words and numbers stay whole; only the reasons wrap, between words. */
+.orvdsc-diagnosis table { border-collapse: collapse; overflow-wrap: normal; }
+.orvdsc-diagnosis tr > :not(:last-child) { white-space: nowrap; }
+/* A table's cells get their padding from the table as a presentational hint, which a user sheet
+   overrides only with !important. */
+.orvdsc-diagnosis th, .orvdsc-diagnosis td {
+  padding: 0.3em 0.8em 0.3em 0 !important; text-align: left;
+  border-bottom: 1px solid rgba(128, 128, 128, 0.4);
+}
+.orvdsc-diagnosis tr > :nth-child(n+3):nth-child(-n+5) { text-align: right; }
+.orvdsc-diagnosis td:first-child { unicode-bidi: isolate; }
+.orvdsc-diagnosis ul { padding-left: 1.5em; }
+.orvdsc-diagnosis ul.orvdsc-hints { font-weight: bold; }
 @media (prefers-color-scheme: dark) {
   :root { background-color: #1f1f1f; color: #e6e6e6; }
   a:link { color: #8ab4f8; }

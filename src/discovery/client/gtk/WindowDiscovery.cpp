@@ -41,6 +41,7 @@ bool WindowDiscovery::StartDiscovery() {
     rows = std::make_unique<ServiceRowView>(
         content, poster, [this](const std::string& url) { return urls.Shows(url); });
     merge = std::make_unique<ServiceMerge>(*rows);
+    board = std::make_unique<SourceStatusBoard>(*merge);
     sources = std::make_unique<Sources>();
     [[maybe_unused]] const WindowSourcePlan plan = PlanWindowSources(content.DiscoveryDefaults());
     [[maybe_unused]] auto schemes = [this](std::string_view scheme) {
@@ -51,7 +52,7 @@ bool WindowDiscovery::StartDiscovery() {
         DnsSdOptions dnsSdOptions;
         dnsSdOptions.schemes = schemes;
         sources->dnsSd =
-            std::make_unique<DnsSdSource>(g_main_context_default(), *merge, dnsSdOptions);
+            std::make_unique<DnsSdSource>(g_main_context_default(), *board, dnsSdOptions);
         sources->dnsSd->Start();
     }
 #endif
@@ -60,7 +61,7 @@ bool WindowDiscovery::StartDiscovery() {
         SsdpOptions ssdpOptions;
         ssdpOptions.schemes = schemes;
         ssdpOptions.interfaces = plan.ssdpInterfaces;
-        sources->ssdp = std::make_unique<SsdpSource>(g_main_context_default(), *merge, ssdpOptions);
+        sources->ssdp = std::make_unique<SsdpSource>(g_main_context_default(), *board, ssdpOptions);
         sources->ssdp->Start();
     }
 #endif
@@ -70,10 +71,33 @@ bool WindowDiscovery::StartDiscovery() {
 void WindowDiscovery::StopDiscovery() {
     engine.StopDiscovery();
     urls.Reset();
-    // Sources first: they deliver into the merge, which renders into the view.
+    // Sources first: they deliver through the board into the merge, which renders into the view.
     sources.reset();
+    board.reset();
     merge.reset();
     rows.reset();
+}
+
+DiagnosisReport WindowDiscovery::Diagnosis() const {
+    DiagnosisReport report = engine.Diagnosis();
+    if (!board) {
+        return report;
+    }
+    for (const SourceStatus& status : board->Latest()) {
+        SourceDiagnosis entry{status, std::nullopt};
+#if ORVDSC_WINDOW_DNSSD
+        if (status.source == ServiceSource::DnsSd && sources->dnsSd) {
+            entry.counters = sources->dnsSd->Counters();
+        }
+#endif
+#if ORVDSC_WINDOW_SSDP
+        if (status.source == ServiceSource::Ssdp && sources->ssdp) {
+            entry.counters = sources->ssdp->Counters();
+        }
+#endif
+        report.sources.push_back(std::move(entry));
+    }
+    return report;
 }
 
 void WindowDiscovery::Delivered(const WindowMessage& message) {

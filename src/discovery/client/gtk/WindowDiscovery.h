@@ -5,6 +5,7 @@
 #include "discovery/client/ServiceRowView.h"
 #include "discovery/client/WindowServices.h"
 #include "discovery/sources/ServiceMerge.h"
+#include "discovery/sources/SourceStatusBoard.h"
 
 #include <memory>
 
@@ -16,7 +17,8 @@ class ContentStore;
 // DNS-SD and SSDP sources on the GTK main loop. The engine posts through `urls`, which learns the
 // pages it shows; the other sources' rows go through one ServiceMerge to a ServiceRowView that
 // posts to the same poster and leaves out the pages the engine shows. Start makes the merge, the
-// view and the sources; Stop destroys them (nothing more is posted for their rows).
+// view and the sources; Stop destroys them (nothing more is posted for their rows). The sources
+// deliver through a board that keeps each one's latest status for the diagnosis.
 class WindowDiscovery final : public DiscoveryControl {
   public:
     WindowDiscovery(const ContentStore& content, WindowMessagePoster& poster);
@@ -27,6 +29,8 @@ class WindowDiscovery final : public DiscoveryControl {
     bool InitSockets() { return engine.InitSockets(); }
     bool StartDiscovery() override;
     void StopDiscovery() override;
+    // The engine's counts, and each other source's latest status with its counters.
+    DiagnosisReport Diagnosis() const override;
 
     // Main loop, for every message before it reaches the window: keeps the engine's pages.
     void Delivered(const WindowMessage& message);
@@ -38,6 +42,7 @@ class WindowDiscovery final : public DiscoveryControl {
     EngineDiscoveryControl engine;
     std::unique_ptr<ServiceRowView> rows;
     std::unique_ptr<ServiceMerge> merge;
+    std::unique_ptr<SourceStatusBoard> board; // in front of the merge
     // The sources that the build has; destroyed before the merge they deliver into.
     struct Sources;
     std::unique_ptr<Sources> sources;

@@ -43,4 +43,10 @@ void HostedBrowserControl::OnRootPageServed() {
     }
 }
 
+void HostedBrowserControl::OnResourceServed(std::string_view url) {
+    if (listener != nullptr) {
+        listener->OnResourceServed(url);
+    }
+}
+
 } // namespace orvdsc

@@ -30,8 +30,10 @@ class HostedBrowserControl final : public BrowserControl, private RootPageListen
     void Close() override;
 
   private:
-    // The protocol's report that the start page was served, passed on to Create's listener.
+    // The protocol's reports that the start page or a resource was served, passed on to
+    // Create's listener.
     void OnRootPageServed() override;
+    void OnResourceServed(std::string_view url) override;
 
     ContentStore content;
     SchemeList schemes;

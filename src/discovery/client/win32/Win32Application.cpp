@@ -161,6 +161,12 @@ void Win32Application::OnRootPageServed() {
     }
 }
 
+void Win32Application::OnResourceServed(std::string_view url) {
+    if (logic) {
+        logic->OnResourceServed(url);
+    }
+}
+
 void Win32Application::ShowAbout(const std::string&) {
     // The box shows the module's RTF document, not the plain text.
     about.Show(mainWindow);

@@ -55,6 +55,8 @@ class Win32Application : private StartupSteps, private AboutPresenter, private R
     void ShowAbout(const std::string& text) override;
     // The start page came through the browser's protocol: the logic starts its ready poll.
     void OnRootPageServed() override;
+    // So did another page: the not-found page's diagnosis waits for it.
+    void OnResourceServed(std::string_view url) override;
 
     bool RegisterMainWindowClass();
     intptr_t HandleMessage(HWND__* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
