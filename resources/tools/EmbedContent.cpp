@@ -29,6 +29,7 @@
 
 #include "ResourceScript.h"
 #include "RtfDocument.h"
+#include "text/Ascii.h"
 
 namespace {
 
@@ -87,8 +88,7 @@ std::string Literal(const std::string& text) {
 
 std::string Upper(std::string text) {
     for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        c = orvdsc::ascii::ToUpper(c);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "ResourceScript.h"
 
 #include "CodePoints.h"
+#include "text/Ascii.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +15,7 @@ bool IsSymbol(const std::string& text) {
     if (text.empty())
         return false;
     for (char c : text) {
-        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (!letter && !(c >= '0' && c <= '9') && c != '.' && c != '_')
+        if (!ascii::IsAlnum(c) && c != '.' && c != '_')
             return false;
     }
     return true;
@@ -25,7 +25,7 @@ bool IsNumber(const std::string& text) {
     if (text.empty() || text.size() > 5)
         return false;
     for (char c : text)
-        if (c < '0' || c > '9')
+        if (!ascii::IsDigit(c))
             return false;
     return std::stoul(text) <= 65535;
 }
@@ -95,7 +95,7 @@ bool WriteResourceScript(const std::string& scriptPath, const std::string& dataD
             error = "cannot write the resource " + r.type + " " + r.name + " into a script";
             return false;
         }
-        if (!IsNumber(r.name) && r.name[0] >= '0' && r.name[0] <= '9') {
+        if (!IsNumber(r.name) && ascii::IsDigit(r.name[0])) {
             error = "a resource name that starts with a digit must be a number: " + r.name;
             return false;
         }
