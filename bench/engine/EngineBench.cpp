@@ -97,7 +97,7 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
     static_cast<void>(channel.ReportArrivalAndOverflow()); // as the engine's start does
     UdpChannel sender;
     uint16_t senderPort = 0;
-    sender.Open(senderPort, options);
+    static_cast<void>(sender.Open(senderPort, options));
     std::vector<std::string> answers;
     for (uint32_t device = 1; device <= devices; ++device) {
         answers.push_back(Answer(device));
@@ -107,7 +107,8 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
     auto fill = [&] {
         for (int i = 0; i < batch; ++i, ++next) {
             const std::string& answer = answers[next % devices];
-            sender.SendTo(answer.data(), static_cast<uint32_t>(answer.size()), LOOPBACK, port);
+            static_cast<void>(
+                sender.SendTo(answer.data(), static_cast<uint32_t>(answer.size()), LOOPBACK, port));
         }
         // Loopback delivery may finish in a soft interrupt after the sends return; both loops
         // start on a complete queue, so neither pays for waiting on the sender.
@@ -327,7 +328,7 @@ void BM_IdleWorkerWakeups(benchmark::State& state) {
         UdpChannel sink;
         uint16_t sinkPort = 0;
         const char* const options[] = {"bind:127.0.0.1", nullptr};
-        sink.Open(sinkPort, options);
+        static_cast<void>(sink.Open(sinkPort, options));
         DiscoveryConfig config = BenchConfig();
         config.socketOptions = options;
         config.queryAddress = "127.0.0.1";

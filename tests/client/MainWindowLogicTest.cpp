@@ -46,9 +46,9 @@ class MainWindowLogicTest : public ::testing::Test {
     void Discover() {
         window->OnRootPageServed();
         page.loading = true;
-        window->HandleTimer(TIMER_READY_POLL);
+        static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
         page.loading = false;
-        window->HandleTimer(TIMER_READY_POLL);
+        static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
     }
     Log Take() { return std::exchange(log, {}); }
     void Added(const std::string& id) {
@@ -100,15 +100,15 @@ TEST_F(MainWindowLogicTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) 
     Added("ep_late_5");
     WindowMessage changed = WindowMessage::EndpointChanged("ep_A_0", "x");
     WindowMessage removed = WindowMessage::EndpointRemoved("ep_A_0");
-    window->HandleMessage(changed);
-    window->HandleMessage(removed);
-    window->HandleTimer(TIMER_NOT_FOUND);
+    static_cast<void>(window->HandleMessage(changed));
+    static_cast<void>(window->HandleMessage(removed));
+    static_cast<void>(window->HandleTimer(TIMER_NOT_FOUND));
     EXPECT_EQ(Take(), Log{});
 
     // Retry: the start page is served again, the poll and the wait start over.
     window->OnRootPageServed();
     EXPECT_FALSE(window->NotFoundShown());
-    window->HandleTimer(TIMER_READY_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1", "start discovery",
                            "start timer 2 130000"}));
     Added("ep_C_6");
@@ -122,7 +122,7 @@ TEST_F(MainWindowLogicTest, StartPageServedAgainWhileDiscoveringRestartsPollAndT
     Added("ep_A_0");
     Take();
     window->OnRootPageServed();
-    window->HandleTimer(TIMER_READY_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
     // Discovery already runs, so starting it reports success at once; only the wait restarts.
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1", "start discovery",
                            "start timer 2 130000"}));
@@ -140,7 +140,7 @@ TEST_F(MainWindowLogicTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLike
     // What the stopped worker had queued ahead of the shell's WMU_NEW_SEARCH is dropped.
     Added("ep_A_1");
     WindowMessage removed = WindowMessage::EndpointRemoved("ep_A_0");
-    window->HandleMessage(removed);
+    static_cast<void>(window->HandleMessage(removed));
     EXPECT_EQ(Take(), Log{});
     WindowMessage marker = WindowMessage::NewSearch();
     EXPECT_TRUE(window->HandleMessage(marker));
@@ -148,7 +148,7 @@ TEST_F(MainWindowLogicTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLike
     // The start page is served: a fresh discovery announces every device, and the new page's
     // intro goes with the first of them.
     window->OnRootPageServed();
-    window->HandleTimer(TIMER_READY_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
     Added("ep_A_2");
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1", "start discovery",
                            "start timer 2 130000", "stop timer 2", "create ep_A_2 <b>ep_A_2</b>",
@@ -159,7 +159,7 @@ TEST_F(MainWindowLogicTest, FailuresShowTheirBoxAndQuit) {
     Make(Shipping());
     window->OnRootPageServed();
     page.queryResult = HR_FAIL;
-    window->HandleTimer(TIMER_READY_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1",
                            "box owned Failed to Start|The embedded browser could not be "
                            "managed:\nCatastrophe|16",
@@ -189,7 +189,7 @@ TEST_F(MainWindowLogicTest, ElementThatCannotBeMadeOrClassedIsNeverShown) {
     s.elementClass = "endpoint";
     s.insertAnchor = "END";
     Make(s);
-    window->HandleTimer(TIMER_SOUND_QUIET);
+    static_cast<void>(window->HandleTimer(TIMER_SOUND_QUIET));
     Take();
     page.classResult = HR_FAIL;
     Added("ep_A_0");
@@ -214,7 +214,7 @@ TEST_F(MainWindowLogicTest, SoundWaitsForTheQuietPeriodThenPlaysAtMostOncePerInt
     EXPECT_EQ(std::count(log.begin(), log.end(), "sound 308"), 0) << "quiet period";
 
     services.now = start + 200000; // 20 s later the quiet timer fires
-    window->HandleTimer(TIMER_SOUND_QUIET);
+    static_cast<void>(window->HandleTimer(TIMER_SOUND_QUIET));
     EXPECT_FALSE(timers.Running(TIMER_SOUND_QUIET));
     EXPECT_TRUE(window->SoundArmed());
     Take();
@@ -238,13 +238,13 @@ TEST_F(MainWindowLogicTest, NoSoundWithoutIntervalOrWave) {
     ShellSettings s = Shipping();
     s.soundInterval = 0;
     Make(s);
-    window->HandleTimer(TIMER_SOUND_QUIET);
+    static_cast<void>(window->HandleTimer(TIMER_SOUND_QUIET));
     Added("ep_A_0");
     EXPECT_EQ(std::count(log.begin(), log.end(), "sound 308"), 0);
 
     content.resources.erase({"WAVE", "1"});
     Make(Shipping());
-    window->HandleTimer(TIMER_SOUND_QUIET);
+    static_cast<void>(window->HandleTimer(TIMER_SOUND_QUIET));
     services.now = 5;
     window->PlayDiscoverySound();
     EXPECT_EQ(window->NextSoundTime(), 10005u) << "a missing sound is paced like a played one";

@@ -24,8 +24,8 @@ class WindowDiscovery final : public DiscoveryControl {
     WindowDiscovery(const WindowDiscovery&) = delete;
     WindowDiscovery& operator=(const WindowDiscovery&) = delete;
 
-    bool InitSockets() { return engine.InitSockets(); }
-    bool StartDiscovery() override;
+    [[nodiscard]] bool InitSockets() { return engine.InitSockets(); }
+    [[nodiscard]] bool StartDiscovery() override;
     void StopDiscovery() override;
 
     // Main loop, for every message before it reaches the window: keeps the engine's pages.
