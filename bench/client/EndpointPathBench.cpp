@@ -70,8 +70,9 @@ void BM_NewEndpointPath(benchmark::State& state) {
         MemFree(peer.DatagramBuffer());
         peer.SetDatagramBuffer(nullptr);
     }
-    if (handled != static_cast<uint64_t>(state.iterations()) * BATCH)
+    if (handled != static_cast<uint64_t>(state.iterations()) * BATCH) {
         state.SkipWithError("not every answer became a message");
+    }
     state.SetItemsProcessed(static_cast<int64_t>(handled));
     state.SetLabel("endpoints");
 }
@@ -88,8 +89,9 @@ void BM_ChangedEndpointPath(benchmark::State& state) {
     for (auto _ : state) {
         const std::string& answer = answers[n++ & 1];
         peer.Answer(answer.data(), static_cast<uint32_t>(answer.size()), htonl(0x0A000001));
-        if ((n & 1023) == 0)
+        if ((n & 1023) == 0) {
             poster.Drain();
+        }
     }
     state.SetItemsProcessed(static_cast<int64_t>(n));
     peer.DiscardAll();

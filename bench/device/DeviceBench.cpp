@@ -104,7 +104,7 @@ bool SendFrom(int handle, uint32_t source, const std::string& text, uint16_t por
 void BM_ResponderFlood(benchmark::State& state) {
     Responder responder;
     const std::string device = "port=80&descr=" + std::string(1300, 'x');
-    responder.AddDevice(device.c_str(), 0);
+    static_cast<void>(responder.AddDevice(device.c_str(), 0));
     ResponderConfig config;
     config.queryPort = 0;
     config.defaultResponsePort = 9;

@@ -69,6 +69,55 @@ void Feed(Discoverer& discoverer, const std::string& answer, uint32_t address) {
 
 const uint32_t LOOPBACK = AddressFromOctets(127, 0, 0, 1);
 
+// Queues the next `batch` answers (round the list) on the loopback socket at `port`.
+void SendAnswers(UdpChannel& sender, const std::vector<std::string>& answers, std::size_t& next,
+                 int batch, uint16_t port) {
+    for (int i = 0; i < batch; ++i, ++next) {
+        const std::string& answer = answers[next % answers.size()];
+        static_cast<void>(
+            sender.SendTo(answer.data(), static_cast<uint32_t>(answer.size()), LOOPBACK, port));
+    }
+    // Loopback delivery may finish in a soft interrupt after the sends return; both loops
+    // start on a complete queue, so neither pays for waiting on the sender.
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+}
+
+// The bare loop: one recvfrom per datagram, with the sender's address.
+void DrainBare(UdpChannel& channel, std::vector<char>& buffer, uint32_t length, int batch) {
+    for (int i = 0; i < batch; ++i) {
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof from;
+        recvfrom(channel.NativeSocket(), buffer.data(), length, 0,
+                 reinterpret_cast<sockaddr*>(&from), &fromSize);
+    }
+}
+
+// The worker's intake at `stage` (see below) over `batch` datagrams; returns those handled.
+int64_t DrainByEngine(DiscovererTestPeer& peer, DatagramBatch& fetched, int batch, int64_t stage,
+                      uint32_t queryInterval) {
+    int64_t handled = 0;
+    if (stage == 0) {
+        for (int got = 0; got < batch;) {
+            if (peer.Channel().ReceiveBatch(fetched, 1, nullptr) != 0) {
+                break;
+            }
+            got += static_cast<int>(fetched.filled);
+            handled += fetched.filled;
+        }
+        return handled;
+    }
+    for (int i = 0; i < batch; ++i) {
+        uint32_t timeout = DrawReceiveTimeout(queryInterval);
+        if (peer.TakeAndHandle(timeout) == DiscovererTestPeer::Intake::DATAGRAM) {
+            ++handled;
+        }
+        if (stage > 1) {
+            peer.ExpireSome();
+        }
+    }
+    return handled;
+}
+
 // Answers of `devices` known devices are queued on a loopback socket in batches; each batch is
 // drained once by a bare loop of one recvfrom per datagram (with the sender's address, as the
 // engine needs it) and once by the worker's own intake. Only the draining is timed. The stage
@@ -97,22 +146,13 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
     static_cast<void>(channel.ReportArrivalAndOverflow()); // as the engine's start does
     UdpChannel sender;
     uint16_t senderPort = 0;
-    sender.Open(senderPort, options);
+    static_cast<void>(sender.Open(senderPort, options));
     std::vector<std::string> answers;
     for (uint32_t device = 1; device <= devices; ++device) {
         answers.push_back(Answer(device));
         Feed(discoverer, answers.back(), LOOPBACK);
     }
     std::size_t next = 0;
-    auto fill = [&] {
-        for (int i = 0; i < batch; ++i, ++next) {
-            const std::string& answer = answers[next % devices];
-            sender.SendTo(answer.data(), static_cast<uint32_t>(answer.size()), LOOPBACK, port);
-        }
-        // Loopback delivery may finish in a soft interrupt after the sends return; both loops
-        // start on a complete queue, so neither pays for waiting on the sender.
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-    };
     DatagramBatch fetched;
     if (!fetched.Allocate(DatagramBatch::MAX_COUNT, config.bufferSize)) {
         state.SkipWithError("no memory for a batch");
@@ -122,36 +162,13 @@ void BM_KnownDevicePathVersusBareReceive(benchmark::State& state) {
     double engineSeconds = 0;
     int64_t handled = 0;
     for (auto _ : state) {
-        fill();
+        SendAnswers(sender, answers, next, batch, port);
         auto start = Clock::now();
-        for (int i = 0; i < batch; ++i) {
-            sockaddr_in from{};
-            socklen_t fromSize = sizeof from;
-            recvfrom(channel.NativeSocket(), buffer.data(), config.bufferSize - 1, 0,
-                     reinterpret_cast<sockaddr*>(&from), &fromSize);
-        }
+        DrainBare(channel, buffer, config.bufferSize - 1, batch);
         auto middle = Clock::now();
-        fill();
+        SendAnswers(sender, answers, next, batch, port);
         auto engineStart = Clock::now();
-        if (state.range(1) == 0) {
-            for (int got = 0; got < batch;) {
-                if (channel.ReceiveBatch(fetched, 1, nullptr) != 0) {
-                    break;
-                }
-                got += static_cast<int>(fetched.filled);
-                handled += fetched.filled;
-            }
-        } else {
-            for (int i = 0; i < batch; ++i) {
-                uint32_t timeout = DrawReceiveTimeout(config.queryInterval);
-                if (peer.TakeAndHandle(timeout) == DiscovererTestPeer::Intake::DATAGRAM) {
-                    ++handled;
-                }
-                if (state.range(1) > 1) {
-                    peer.ExpireSome();
-                }
-            }
-        }
+        handled += DrainByEngine(peer, fetched, batch, state.range(1), config.queryInterval);
         auto end = Clock::now();
         bareSeconds += std::chrono::duration<double>(middle - start).count();
         engineSeconds += std::chrono::duration<double>(end - engineStart).count();
@@ -327,7 +344,7 @@ void BM_IdleWorkerWakeups(benchmark::State& state) {
         UdpChannel sink;
         uint16_t sinkPort = 0;
         const char* const options[] = {"bind:127.0.0.1", nullptr};
-        sink.Open(sinkPort, options);
+        static_cast<void>(sink.Open(sinkPort, options));
         DiscoveryConfig config = BenchConfig();
         config.socketOptions = options;
         config.queryAddress = "127.0.0.1";

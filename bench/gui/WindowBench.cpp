@@ -267,12 +267,9 @@ std::vector<std::string> BurstIds(const std::string& tag, int count) {
     return ids;
 }
 
-// Devices added and then removed in bursts of `count`, as a worker posts them all at once: the
-// time until the page holds them all and until it holds none again (each until the web
-// process has answered the last change), per device, the longest main-loop stall over both,
-// and the web engine's memory with all of them shown.
-void BM_DevicesAddedThenRemoved(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
+// What BM_DevicesAddedThenRemoved gathers over its rounds: the longest stall, the web
+// engine's memory (the largest seen) and the summed burst times.
+struct BurstStats {
     double stall = 0;
     double web = 0;
     double webUnique = 0;
@@ -280,6 +277,33 @@ void BM_DevicesAddedThenRemoved(benchmark::State& state) {
     double webUniqueBefore = 0;
     double addMs = 0;
     double removeMs = 0;
+};
+
+// Raises `rss` and `unique` to the web engine's memory now when it is more.
+void SampleWebMemory(double& rss, double& unique) {
+    rss = std::max(rss, ChildrenMiB());
+    unique = std::max(unique, ChildrenMiB(true));
+}
+
+void ReportBurstStats(benchmark::State& state, const BurstStats& stats, int count) {
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["add_ms"] = stats.addMs / rounds;
+    state.counters["remove_ms"] = stats.removeMs / rounds;
+    state.counters["us_per_device"] = (stats.addMs + stats.removeMs) * 1000.0 / rounds / count;
+    state.counters["longest_stall_ms"] = stats.stall;
+    state.counters["web_rss_MiB"] = stats.web;
+    state.counters["web_rss_start_MiB"] = stats.webBefore;
+    state.counters["web_private_MiB"] = stats.webUnique;
+    state.counters["web_private_start_MiB"] = stats.webUniqueBefore;
+}
+
+// Devices added and then removed in bursts of `count`, as a worker posts them all at once: the
+// time until the page holds them all and until it holds none again (each until the web
+// process has answered the last change), per device, the longest main-loop stall over both,
+// and the web engine's memory with all of them shown.
+void BM_DevicesAddedThenRemoved(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    BurstStats stats;
     int round = 0;
     for (auto _ : state) {
         std::unique_ptr<ShellApplication> app = StartWindowAndDiscovery();
@@ -288,8 +312,7 @@ void BM_DevicesAddedThenRemoved(benchmark::State& state) {
             return;
         }
         RunFor(300);
-        webBefore = std::max(webBefore, ChildrenMiB());
-        webUniqueBefore = std::max(webUniqueBefore, ChildrenMiB(true));
+        SampleWebMemory(stats.webBefore, stats.webUniqueBefore);
         WebKitWebView* view = app->Window()->View();
         const std::vector<std::string> ids = BurstIds("R" + std::to_string(round), count);
         // The first insertion also removes the start page's intro element: one change more.
@@ -309,8 +332,7 @@ void BM_DevicesAddedThenRemoved(benchmark::State& state) {
         }
         // Memory once the page has been laid out and drawn with all of them.
         RunFor(1000);
-        web = std::max(web, ChildrenMiB());
-        webUnique = std::max(webUnique, ChildrenMiB(true));
+        SampleWebMemory(stats.web, stats.webUnique);
         StallProbe removeProbe;
         const gint64 removeStart = g_get_monotonic_time();
         PostBurst(*app, ids, true);
@@ -324,21 +346,13 @@ void BM_DevicesAddedThenRemoved(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(static_cast<double>(added - start + removed - removeStart) / 1e6);
-        addMs += static_cast<double>(added - start) / 1000.0;
-        removeMs += static_cast<double>(removed - removeStart) / 1000.0;
-        stall = std::max({stall, addStall, removeProbe.LongestMs()});
+        stats.addMs += static_cast<double>(added - start) / 1000.0;
+        stats.removeMs += static_cast<double>(removed - removeStart) / 1000.0;
+        stats.stall = std::max({stats.stall, addStall, removeProbe.LongestMs()});
         ++round;
         app.reset();
     }
-    const double rounds = static_cast<double>(state.iterations());
-    state.counters["add_ms"] = addMs / rounds;
-    state.counters["remove_ms"] = removeMs / rounds;
-    state.counters["us_per_device"] = (addMs + removeMs) * 1000.0 / rounds / count;
-    state.counters["longest_stall_ms"] = stall;
-    state.counters["web_rss_MiB"] = web;
-    state.counters["web_rss_start_MiB"] = webBefore;
-    state.counters["web_private_MiB"] = webUnique;
-    state.counters["web_private_start_MiB"] = webUniqueBefore;
+    ReportBurstStats(state, stats, count);
 }
 BENCHMARK(BM_DevicesAddedThenRemoved)
     ->Arg(100)

@@ -1,10 +1,10 @@
 // Decodes arbitrary text (both plus modes) and checks that encoding any text decodes back to
 // it: the decoder never reads past the NUL of its input, and the encoder only ever produces
 // letters, digits and well-formed escapes.
+#include "text/Ascii.h"
 #include "text/AttrList.h"
 #include "text/Memory.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const char* c = encoded.get(); *c != '\0'; ++c) {
         if (*c == '%') {
-            if (!std::isxdigit(static_cast<unsigned char>(c[1])) ||
-                !std::isxdigit(static_cast<unsigned char>(c[2]))) {
+            if (!orvdsc::ascii::IsHexDigit(c[1]) || !orvdsc::ascii::IsHexDigit(c[2])) {
                 std::abort();
             }
             c += 2;
-        } else if (!std::isalnum(static_cast<unsigned char>(*c))) {
+        } else if (!orvdsc::ascii::IsAlnum(*c)) {
             std::abort();
         }
     }

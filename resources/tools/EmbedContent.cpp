@@ -29,6 +29,7 @@
 
 #include "ResourceScript.h"
 #include "RtfDocument.h"
+#include "text/Ascii.h"
 
 namespace {
 
@@ -53,17 +54,20 @@ struct Discovery {
 
 std::string ReadFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    if (file == nullptr) {
         Fail("cannot read " + path);
+    }
     std::string bytes;
     char chunk[4096];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         bytes.append(chunk, n);
+    }
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed)
+    if (failed) {
         Fail("cannot read " + path);
+    }
     return bytes;
 }
 
@@ -86,9 +90,9 @@ std::string Literal(const std::string& text) {
 }
 
 std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : text) {
+        c = orvdsc::ascii::ToUpper(c);
+    }
     return text;
 }
 
@@ -117,26 +121,31 @@ void SetString(std::map<unsigned, std::string>& strings, const std::string& idTe
                const std::string& text) {
     char* end = nullptr;
     unsigned long id = std::strtoul(idText.c_str(), &end, 10);
-    if (end == idText.c_str() || *end != '\0' || id > 65535)
+    if (end == idText.c_str() || *end != '\0' || id > 65535) {
         Fail("bad string id '" + idText + "'");
-    if (text.empty())
+    }
+    if (text.empty()) {
         strings.erase(static_cast<unsigned>(id));
-    else
+    } else {
         strings[static_cast<unsigned>(id)] = text;
+    }
 }
 
 void ReadStrings(std::map<unsigned, std::string>& strings, const std::string& path) {
     std::istringstream in(ReadFile(path));
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#')
+        if (start == std::string::npos || line[start] == '#') {
             continue;
+        }
         std::size_t gap = line.find_first_of(" \t", start);
-        if (gap == std::string::npos)
+        if (gap == std::string::npos) {
             Fail(path + ": entry without text: " + line);
+        }
         std::size_t text = line.find_first_not_of(" \t", gap);
         SetString(strings, line.substr(start, gap - start),
                   text == std::string::npos ? "" : line.substr(text));
@@ -145,26 +154,28 @@ void ReadStrings(std::map<unsigned, std::string>& strings, const std::string& pa
 
 void SetDiscovery(Discovery& d, const std::string& setting) {
     std::size_t eq = setting.find('=');
-    if (eq == std::string::npos)
+    if (eq == std::string::npos) {
         Fail("bad discovery setting '" + setting + "'");
+    }
     std::string key = setting.substr(0, eq), value = setting.substr(eq + 1);
     d.present = true;
-    if (key == "query-port")
+    if (key == "query-port") {
         d.queryPort = value;
-    else if (key == "response-port")
+    } else if (key == "response-port") {
         d.responsePort = value;
-    else if (key == "option")
+    } else if (key == "option") {
         d.options.push_back(value);
-    else if (key == "query-address")
+    } else if (key == "query-address") {
         d.queryAddress = value;
-    else if (key == "buffer-size")
+    } else if (key == "buffer-size") {
         d.bufferSize = value;
-    else if (key == "query-interval")
+    } else if (key == "query-interval") {
         d.queryInterval = value;
-    else if (key == "expiry-seconds")
+    } else if (key == "expiry-seconds") {
         d.expirySeconds = value;
-    else
+    } else {
         Fail("unknown discovery setting '" + key + "'");
+    }
 }
 
 std::string Generate(const std::string& variant, const std::vector<Resource>& resources,
@@ -174,8 +185,9 @@ std::string Generate(const std::string& variant, const std::vector<Resource>& re
         << "#include \"discovery/client/ProgramContent.h\"\n\n"
         << "namespace orvdsc {\nnamespace {\n\n";
     for (std::size_t i = 0; i < resources.size(); ++i) {
-        if (resources[i].bytes.empty())
+        if (resources[i].bytes.empty()) {
             continue;
+        }
         out << "alignas(8) const unsigned char resource" << i << "[] = {";
         for (std::size_t b = 0; b < resources[i].bytes.size(); ++b) {
             out << (b % 16 == 0 ? "\n    " : " ")
@@ -192,13 +204,15 @@ std::string Generate(const std::string& variant, const std::vector<Resource>& re
     }
     out << "    {nullptr, nullptr, nullptr, 0u},\n};\n\n";
     out << "const StringEntry strings[] = {\n";
-    for (const auto& [id, text] : strings)
+    for (const auto& [id, text] : strings) {
         out << "    {" << id << "u, " << Literal(text) << "},\n";
+    }
     out << "    {0u, nullptr},\n};\n\n";
     if (d.present) {
         out << "const char* const socketOptions[] = {";
-        for (const std::string& option : d.options)
+        for (const std::string& option : d.options) {
             out << Literal(option) << ", ";
+        }
         out << "nullptr};\n\n"
             << "const DiscoveryConfig discovery = {\n"
             << "    " << d.queryPort << ", " << d.responsePort << ", socketOptions, "
@@ -214,85 +228,116 @@ std::string Generate(const std::string& variant, const std::vector<Resource>& re
     return out.str();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+// What the command line asks for; the files it names are read as the options come.
+struct Arguments {
     std::string output, variant = "shipping", script;
     std::vector<std::string> scriptIncludes;
     std::vector<Resource> resources;
     std::map<unsigned, std::string> strings;
     Discovery discovery;
+};
+
+// An option with one value: --output, --variant, --strings, --string, --discovery, --rc,
+// --rc-include.
+void TakeSetting(Arguments& args, const std::string& option, const std::string& value) {
+    if (option == "--output") {
+        args.output = value;
+    } else if (option == "--rc") {
+        args.script = value;
+    } else if (option == "--rc-include") {
+        args.scriptIncludes.push_back(value);
+    } else if (option == "--variant") {
+        args.variant = value;
+    } else if (option == "--strings") {
+        ReadStrings(args.strings, value);
+    } else if (option == "--discovery") {
+        SetDiscovery(args.discovery, value);
+    } else {
+        std::size_t eq = value.find('=');
+        if (eq == std::string::npos) {
+            Fail("--string needs ID=TEXT");
+        }
+        SetString(args.strings, value.substr(0, eq), value.substr(eq + 1));
+    }
+}
+
+// The bytes of a resource given by --resource, --text, --wide-text, --rtf or --list.
+std::string ResourceBytes(const std::string& option, const std::string& value) {
+    if (option == "--resource") {
+        return ReadFile(value);
+    }
+    if (option == "--text" || option == "--wide-text") {
+        return value;
+    }
+    if (option == "--rtf") {
+        return orvdsc::RtfDocument(ReadFile(value));
+    }
+    std::string bytes;
+    std::istringstream items(value);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        bytes += item + '\0';
+    }
+    return bytes;
+}
+
+Arguments ParseArguments(const std::vector<std::string>& list) {
+    Arguments args;
     auto need = [&](std::size_t i, std::size_t n) {
-        if (i + n >= args.size())
-            Fail("missing values after " + args[i]);
+        if (i + n >= list.size()) {
+            Fail("missing values after " + list[i]);
+        }
     };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string& a = list[i];
         if (a == "--output" || a == "--variant" || a == "--strings" || a == "--string" ||
             a == "--discovery" || a == "--rc" || a == "--rc-include") {
             need(i, 1);
-            const std::string& v = args[++i];
-            if (a == "--output")
-                output = v;
-            else if (a == "--rc")
-                script = v;
-            else if (a == "--rc-include")
-                scriptIncludes.push_back(v);
-            else if (a == "--variant")
-                variant = v;
-            else if (a == "--strings")
-                ReadStrings(strings, v);
-            else if (a == "--discovery")
-                SetDiscovery(discovery, v);
-            else {
-                std::size_t eq = v.find('=');
-                if (eq == std::string::npos)
-                    Fail("--string needs ID=TEXT");
-                SetString(strings, v.substr(0, eq), v.substr(eq + 1));
-            }
+            TakeSetting(args, a, list[++i]);
         } else if (a == "--resource" || a == "--text" || a == "--wide-text" || a == "--rtf" ||
                    a == "--list") {
             need(i, 3);
-            const std::string &type = args[i + 1], &name = args[i + 2], &v = args[i + 3];
-            std::string bytes;
-            if (a == "--resource") {
-                bytes = ReadFile(v);
-            } else if (a == "--text" || a == "--wide-text") {
-                bytes = v;
-            } else if (a == "--rtf") {
-                bytes = orvdsc::RtfDocument(ReadFile(v));
-            } else {
-                std::istringstream items(v);
-                std::string item;
-                while (std::getline(items, item, ','))
-                    bytes += item + '\0';
-            }
-            SetResource(resources, type, name, std::move(bytes), a == "--wide-text");
+            SetResource(args.resources, list[i + 1], list[i + 2], ResourceBytes(a, list[i + 3]),
+                        a == "--wide-text");
             i += 3;
         } else if (a == "--remove") {
             need(i, 2);
-            RemoveResource(resources, args[i + 1], args[i + 2]);
+            RemoveResource(args.resources, list[i + 1], list[i + 2]);
             i += 2;
         } else {
             Fail("unknown argument '" + a + "'");
         }
     }
-    if (output.empty())
+    return args;
+}
+
+void WriteScript(const Arguments& args) {
+    std::vector<orvdsc::ScriptResource> scripted;
+    for (const Resource& r : args.resources) {
+        scripted.push_back({r.type, r.name, r.wide ? orvdsc::Utf16LeBytes(r.bytes) : r.bytes});
+    }
+    std::string error;
+    if (!orvdsc::WriteResourceScript(args.script, args.script + ".d", scripted, args.strings,
+                                     args.scriptIncludes, error)) {
+        Fail(error);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Arguments args = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (args.output.empty()) {
         Fail("--output is required");
-    std::string code = Generate(variant, resources, strings, discovery);
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    }
+    std::string code = Generate(args.variant, args.resources, args.strings, args.discovery);
+    std::ofstream out(args.output, std::ios::binary | std::ios::trunc);
     out << code;
-    if (!out)
-        Fail("cannot write " + output);
-    if (!script.empty()) {
-        std::vector<orvdsc::ScriptResource> scripted;
-        for (const Resource& r : resources)
-            scripted.push_back({r.type, r.name, r.wide ? orvdsc::Utf16LeBytes(r.bytes) : r.bytes});
-        std::string error;
-        if (!orvdsc::WriteResourceScript(script, script + ".d", scripted, strings, scriptIncludes,
-                                         error))
-            Fail(error);
+    if (!out) {
+        Fail("cannot write " + args.output);
+    }
+    if (!args.script.empty()) {
+        WriteScript(args);
     }
     return 0;
 }

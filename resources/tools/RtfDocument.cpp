@@ -18,11 +18,14 @@ const uint16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026
 
 // The byte of `codePoint` in code page 1252, or -1.
 int Cp1252Byte(uint32_t codePoint) {
-    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
         return static_cast<int>(codePoint);
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] != 0 && kCp1252High[i] == codePoint)
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (kCp1252High[i] != 0 && kCp1252High[i] == codePoint) {
             return 0x80 + i;
+        }
+    }
     return -1;
 }
 
@@ -58,18 +61,21 @@ std::string RtfDocument(const std::string& text) {
     std::istringstream lines(text);
     std::string line, paragraph;
     while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         if (line.find_first_not_of(" \t") == std::string::npos) {
-            if (!paragraph.empty())
+            if (!paragraph.empty()) {
                 paragraphs.push_back(paragraph);
+            }
             paragraph.clear();
         } else {
             paragraph += (paragraph.empty() ? "" : " ") + line;
         }
     }
-    if (!paragraph.empty())
+    if (!paragraph.empty()) {
         paragraphs.push_back(paragraph);
+    }
 
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033"
                       "{\\fonttbl{\\f0\\fswiss\\fcharset0 MS Shell Dlg;}}\r\n"

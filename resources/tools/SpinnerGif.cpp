@@ -42,8 +42,9 @@ class BitWriter {
         }
     }
     Bytes Finish() {
-        if (count > 0)
+        if (count > 0) {
             bytes.push_back(static_cast<uint8_t>(buffer & 0xFF));
+        }
         return std::move(bytes);
     }
 
@@ -69,8 +70,9 @@ Bytes CompressLzw(const std::vector<uint8_t>& pixels) {
             continue;
         }
         writer.Write(prefix, width);
-        if (next >= (1 << width) && width < 12)
+        if (next >= (1 << width) && width < 12) {
             ++width;
+        }
         if (next >= MAX_CODE) {
             writer.Write(CLEAR_CODE, width);
             table.clear();
@@ -82,8 +84,9 @@ Bytes CompressLzw(const std::vector<uint8_t>& pixels) {
         prefix = c;
     }
     writer.Write(prefix, width);
-    if (next >= (1 << width) && width < 12)
+    if (next >= (1 << width) && width < 12) {
         ++width;
+    }
     writer.Write(END_CODE, width);
     return writer.Finish();
 }
@@ -105,8 +108,9 @@ std::vector<uint8_t> DrawFrame(int frame) {
             for (int x = 0; x < SIZE; ++x) {
                 double dx = x - cx;
                 double dy = y - cy;
-                if (dx * dx + dy * dy <= dot * dot)
+                if (dx * dx + dy * dy <= dot * dot) {
                     pixels[static_cast<std::size_t>(y * SIZE + x)] = shade;
+                }
             }
         }
     }
@@ -115,8 +119,9 @@ std::vector<uint8_t> DrawFrame(int frame) {
 
 Bytes BuildGif() {
     Bytes out;
-    for (char c : std::string("GIF89a"))
+    for (char c : std::string("GIF89a")) {
         out.push_back(static_cast<uint8_t>(c));
+    }
     Put16(out, SIZE);
     Put16(out, SIZE);
     out.push_back(0xF3); // global palette of 2^(3+1) = 16 entries, 8 bits per primary

@@ -56,8 +56,9 @@ std::vector<uint8_t> BuildWave() {
         double envelope = std::exp(-static_cast<double>(i) / 14.0);
         double value = 9000.0 * envelope * std::sin(2.0 * M_PI * 1600.0 * t);
         auto sample = static_cast<int16_t>(std::lround(value));
-        for (uint16_t c = 0; c < CHANNELS; ++c)
+        for (uint16_t c = 0; c < CHANNELS; ++c) {
             Put16(out, static_cast<uint16_t>(sample));
+        }
     }
     return out;
 }

@@ -51,6 +51,11 @@ constexpr bool IsHexDigit(char c) {
     return HexValue(c) >= 0;
 }
 
+// The upper-case hexadecimal digit of the low four bits of `value`: '0' to '9', 'A' to 'F'.
+constexpr char UpperHexDigit(unsigned value) {
+    return "0123456789ABCDEF"[value & 0x0F];
+}
+
 constexpr char ToLower(char c) {
     return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }

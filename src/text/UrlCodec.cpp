@@ -10,8 +10,6 @@ namespace orvdsc {
 
 namespace {
 
-const char HEX_DIGITS[] = "0123456789ABCDEF";
-
 // The byte that the two characters behind a '%' stand for. Anything other than two hex digits
 // is read as strtoul reads it (leading space, a sign, partial digits), which callers rely on:
 // "%4G" is 0x04, "%zz" is 0.
@@ -57,8 +55,8 @@ char* EncodeInto(const char* text, char* out) {
             *out++ = *in;
         } else {
             *out++ = '%';
-            *out++ = HEX_DIGITS[byte >> 4];
-            *out++ = HEX_DIGITS[byte & 0x0F];
+            *out++ = ascii::UpperHexDigit(byte >> 4);
+            *out++ = ascii::UpperHexDigit(byte & 0x0F);
         }
     }
     return out;

@@ -8,6 +8,7 @@
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/EndpointTagHandler.h"
 #include "discovery/engine/DiscoveryConfig.h"
+#include "text/Ascii.h"
 
 #include <gtest/gtest.h>
 
@@ -331,7 +332,7 @@ TEST_F(EndpointViewTest, InvalidUtf8FromDevicesIsReplaced) {
 TEST_F(EndpointViewTest, ElementIdsAreShortUniqueAndCountTheViews) {
     // "ep_", eight upper-case hex digits, "_", at least one upper-case hex digit.
     auto wellFormed = [](const std::string& id) {
-        auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+        auto hex = [](char c) { return ascii::IsHexDigit(c) && !ascii::IsLower(c); };
         if (id.size() < 13 || id.compare(0, 3, "ep_") != 0 || id[11] != '_') {
             return false;
         }

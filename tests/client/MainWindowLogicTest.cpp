@@ -46,9 +46,9 @@ class MainWindowLogicTest : public ::testing::Test {
     void Discover() {
         window->OnRootPageServed();
         page.loading = true;
-        window->HandleTimer(TIMER_READY_POLL);
+        static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
         page.loading = false;
-        window->HandleTimer(TIMER_READY_POLL);
+        static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
     }
     Log Take() { return std::exchange(log, {}); }
     void Added(const std::string& id) {
@@ -101,15 +101,15 @@ TEST_F(MainWindowLogicTest, NothingFoundShowsNotFoundPageAndDropsLaterMessages) 
     Added("ep_late_5");
     WindowMessage changed = WindowMessage::EndpointChanged("ep_A_0", "x");
     WindowMessage removed = WindowMessage::EndpointRemoved("ep_A_0");
-    window->HandleMessage(changed);
-    window->HandleMessage(removed);
-    window->HandleTimer(TIMER_NOT_FOUND);
+    static_cast<void>(window->HandleMessage(changed));
+    static_cast<void>(window->HandleMessage(removed));
+    static_cast<void>(window->HandleTimer(TIMER_NOT_FOUND));
     EXPECT_EQ(Take(), Log{});
 
     // Retry: the start page is served again, the poll and the wait start over.
     window->OnRootPageServed();
     EXPECT_FALSE(window->NotFoundShown());
-    window->HandleTimer(TIMER_READY_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
     EXPECT_EQ(Take(), (Log{"stop timer 4", "start timer 1 100", "query", "stop timer 1",
                            "start discovery", "start timer 2 130000"}));
     Added("ep_C_6");
@@ -137,7 +137,7 @@ DiagnosisReport WrongVersionReport() {
 // checked to hold the snapshot before the stop.
 void NotFound(MainWindowLogic& window, Log& log) {
     log.clear();
-    window.HandleTimer(TIMER_NOT_FOUND);
+    static_cast<void>(window.HandleTimer(TIMER_NOT_FOUND));
     EXPECT_EQ(log,
               (Log{"stop timer 2", "diagnosis", "stop discovery", "navigate orvdsc:res,notfound"}));
     log.clear();
@@ -158,7 +158,7 @@ TEST_F(MainWindowLogicTest, DiagnosisIsTakenBeforeTheStopAndPutOnceIntoTheReadyN
     window->OnResourceServed("ORVDSC:RES,NOTFOUND");
     EXPECT_EQ(Take(), Log{"start timer 4 100"});
     page.loading = true;
-    window->HandleTimer(TIMER_DIAGNOSIS_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_DIAGNOSIS_POLL));
     EXPECT_EQ(Take(), Log{"query"});
     page.loading = false;
     EXPECT_TRUE(window->HandleTimer(TIMER_DIAGNOSIS_POLL));
@@ -175,7 +175,7 @@ TEST_F(MainWindowLogicTest, DiagnosisIsTakenBeforeTheStopAndPutOnceIntoTheReadyN
 
     // Once in, never again: not at a second serving of the page, nor at a late tick.
     window->OnResourceServed("orvdsc:res,notfound");
-    window->HandleTimer(TIMER_DIAGNOSIS_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_DIAGNOSIS_POLL));
     EXPECT_EQ(Take(), Log{"stop timer 4"});
 }
 
@@ -209,7 +209,7 @@ TEST_F(MainWindowLogicTest, RetryOrNewSearchBeforeTheDiagnosisIsInDropsIt) {
         EXPECT_FALSE(timers.Running(TIMER_DIAGNOSIS_POLL)) << c.name;
         // A serving or a tick that still comes finds nothing to put in.
         window->OnResourceServed("orvdsc:res,notfound");
-        window->HandleTimer(TIMER_DIAGNOSIS_POLL);
+        static_cast<void>(window->HandleTimer(TIMER_DIAGNOSIS_POLL));
         for (const std::string& entry : Take()) {
             EXPECT_EQ(entry.find("create"), std::string::npos) << c.name << ": " << entry;
             EXPECT_EQ(entry.find("insert"), std::string::npos) << c.name << ": " << entry;
@@ -224,7 +224,7 @@ TEST_F(MainWindowLogicTest, DiagnosisIsLeftOutWhenThePageCannotBeAsked) {
     NotFound(*window, log);
     window->OnResourceServed("orvdsc:res,notfound");
     page.queryResult = HR_FAIL;
-    window->HandleTimer(TIMER_DIAGNOSIS_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_DIAGNOSIS_POLL));
     EXPECT_EQ(Take(), (Log{"start timer 4 100", "query", "stop timer 4"}))
         << "no box and no quit: the diagnosis is only an addition";
     EXPECT_FALSE(window->DiagnosisPending());
@@ -244,7 +244,7 @@ TEST_F(MainWindowLogicTest, StartPageServedAgainWhileDiscoveringRestartsPollAndT
     Added("ep_A_0");
     Take();
     window->OnRootPageServed();
-    window->HandleTimer(TIMER_READY_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
     // Discovery already runs, so starting it reports success at once; only the wait restarts.
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1", "start discovery",
                            "start timer 2 130000"}));
@@ -262,7 +262,7 @@ TEST_F(MainWindowLogicTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLike
     // What the stopped worker had queued ahead of the shell's WMU_NEW_SEARCH is dropped.
     Added("ep_A_1");
     WindowMessage removed = WindowMessage::EndpointRemoved("ep_A_0");
-    window->HandleMessage(removed);
+    static_cast<void>(window->HandleMessage(removed));
     EXPECT_EQ(Take(), Log{});
     WindowMessage marker = WindowMessage::NewSearch();
     EXPECT_TRUE(window->HandleMessage(marker));
@@ -270,7 +270,7 @@ TEST_F(MainWindowLogicTest, NewSearchDropsTheOldWorkersMessagesAndStartsOverLike
     // The start page is served: a fresh discovery announces every device, and the new page's
     // intro goes with the first of them.
     window->OnRootPageServed();
-    window->HandleTimer(TIMER_READY_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
     Added("ep_A_2");
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1", "start discovery",
                            "start timer 2 130000", "stop timer 2", "create ep_A_2 <b>ep_A_2</b>",
@@ -281,7 +281,7 @@ TEST_F(MainWindowLogicTest, FailuresShowTheirBoxAndQuit) {
     Make(Shipping());
     window->OnRootPageServed();
     page.queryResult = HR_FAIL;
-    window->HandleTimer(TIMER_READY_POLL);
+    static_cast<void>(window->HandleTimer(TIMER_READY_POLL));
     EXPECT_EQ(Take(), (Log{"start timer 1 100", "query", "stop timer 1",
                            "box owned Failed to Start|The embedded browser could not be "
                            "managed:\nCatastrophe|16",
@@ -311,7 +311,7 @@ TEST_F(MainWindowLogicTest, ElementThatCannotBeMadeOrClassedIsNeverShown) {
     s.elementClass = "endpoint";
     s.insertAnchor = "END";
     Make(s);
-    window->HandleTimer(TIMER_SOUND_QUIET);
+    static_cast<void>(window->HandleTimer(TIMER_SOUND_QUIET));
     Take();
     page.classResult = HR_FAIL;
     Added("ep_A_0");
@@ -336,7 +336,7 @@ TEST_F(MainWindowLogicTest, SoundWaitsForTheQuietPeriodThenPlaysAtMostOncePerInt
     EXPECT_EQ(std::count(log.begin(), log.end(), "sound 308"), 0) << "quiet period";
 
     services.now = start + 200000; // 20 s later the quiet timer fires
-    window->HandleTimer(TIMER_SOUND_QUIET);
+    static_cast<void>(window->HandleTimer(TIMER_SOUND_QUIET));
     EXPECT_FALSE(timers.Running(TIMER_SOUND_QUIET));
     EXPECT_TRUE(window->SoundArmed());
     Take();
@@ -360,13 +360,13 @@ TEST_F(MainWindowLogicTest, NoSoundWithoutIntervalOrWave) {
     ShellSettings s = Shipping();
     s.soundInterval = 0;
     Make(s);
-    window->HandleTimer(TIMER_SOUND_QUIET);
+    static_cast<void>(window->HandleTimer(TIMER_SOUND_QUIET));
     Added("ep_A_0");
     EXPECT_EQ(std::count(log.begin(), log.end(), "sound 308"), 0);
 
     content.resources.erase({"WAVE", "1"});
     Make(Shipping());
-    window->HandleTimer(TIMER_SOUND_QUIET);
+    static_cast<void>(window->HandleTimer(TIMER_SOUND_QUIET));
     services.now = 5;
     window->PlayDiscoverySound();
     EXPECT_EQ(window->NextSoundTime(), 10005u) << "a missing sound is paced like a played one";

@@ -159,7 +159,7 @@ TEST(ResourceProtocol, ServedResourceIsToldWithItsUrlAndOnlyWhenServedCompletely
             sink.results[c.failingSinkCall] = HR_FAIL;
         }
         ResourceProtocol protocol(store, &listener);
-        protocol.Start(c.url, sink);
+        static_cast<void>(protocol.Start(c.url, sink));
         EXPECT_EQ(listener.resources, c.told) << c.url << " " << c.failingSinkCall;
     }
 }

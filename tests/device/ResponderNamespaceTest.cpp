@@ -155,8 +155,8 @@ void RunInsideNamespace() {
     far.Run([&] {
         const char* const onLinkOptions[] = {"bind:10.9.0.2", nullptr};
         const char* const offLinkOptions[] = {"bind:10.66.0.2", nullptr};
-        onLink.Open(onLinkPort, onLinkOptions);
-        offLink.Open(offLinkPort, offLinkOptions);
+        static_cast<void>(onLink.Open(onLinkPort, onLinkOptions));
+        static_cast<void>(offLink.Open(offLinkPort, offLinkOptions));
     });
     ASSERT_TRUE(onLink.IsOpen() && offLink.IsOpen());
     const uint32_t device = AddressFromOctets(10, 9, 0, 1);

@@ -50,8 +50,8 @@ class ResponderRig : public ::testing::Test {
                                  responder.QueryPort()),
                   ST_OK);
         const std::string marker = "ORVQ%5Fdp%5Fvers=1&class=%00marker";
-        querier.SendTo(marker.data(), static_cast<uint32_t>(marker.size()), LOOPBACK,
-                       responder.QueryPort());
+        static_cast<void>(querier.SendTo(marker.data(), static_cast<uint32_t>(marker.size()),
+                                         LOOPBACK, responder.QueryPort()));
         ASSERT_TRUE(responder.WaitForQueries(seen + (valid ? 2 : 1), 5000));
     }
     // Every answer already queued, as "address answer".

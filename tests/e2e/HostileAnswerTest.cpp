@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "text/Ascii.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -46,15 +47,14 @@ const HostileAnswer HOSTILE[] = {
 
 // Percent-encodes everything but letters and digits, for a value in an answer's fields.
 std::string Encoded(const std::string& text) {
-    static const char HEX[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        if (ascii::IsAlnum(static_cast<char>(c))) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 15];
+            out += ascii::UpperHexDigit(c >> 4);
+            out += ascii::UpperHexDigit(c & 15);
         }
     }
     return out;

@@ -37,8 +37,8 @@ class FakeSource {
     }
     void Announce(uint16_t enginePort, uint32_t port, const std::string& more = "") {
         const std::string answer = "ORVPport=" + std::to_string(port) + "&_dp_vers=1" + more;
-        channel.SendTo(answer.data(), static_cast<uint32_t>(answer.size()),
-                       AddressFromOctets(127, 0, 0, 1), enginePort);
+        static_cast<void>(channel.SendTo(answer.data(), static_cast<uint32_t>(answer.size()),
+                                         AddressFromOctets(127, 0, 0, 1), enginePort));
     }
 
     const uint32_t address;

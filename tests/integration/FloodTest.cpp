@@ -143,13 +143,13 @@ TEST(EngineFlood, EveryDeviceIsListedAndTheStopStaysPrompt) {
         }
         for (int i = 0; i < 64 && garbageSent < garbageCount; ++i, ++garbageSent) {
             std::string bytes = Garbage(random);
-            noise.SendTo(bytes.data(), static_cast<uint32_t>(bytes.size()), loopbackAddress,
-                         enginePort);
+            static_cast<void>(noise.SendTo(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                           loopbackAddress, enginePort));
         }
         for (int i = 0; i < 16; ++i, ++nextDevice) {
             const std::string& answer = answers[nextDevice % answers.size()];
-            devices.SendTo(answer.data(), static_cast<uint32_t>(answer.size()), loopbackAddress,
-                           enginePort);
+            static_cast<void>(devices.SendTo(answer.data(), static_cast<uint32_t>(answer.size()),
+                                             loopbackAddress, enginePort));
         }
         if (garbageSent == garbageCount && nextDevice % answers.size() < 16) {
             listed = added();

@@ -7,7 +7,7 @@ namespace orvdsc::test {
 ResponderThread::ResponderThread(const std::vector<std::string>& devices, uint32_t answersPerSecond,
                                  uint16_t queryPort) {
     for (const std::string& device : devices) {
-        responder.AddDevice(device.c_str(), 0);
+        static_cast<void>(responder.AddDevice(device.c_str(), 0));
     }
     ResponderConfig config;
     config.queryPort = queryPort;

@@ -111,7 +111,7 @@ void DeviceNamespace::Serve() {
     }
     // Opened here, so that the sockets and the interface list are this namespace's.
     for (const std::string& device : devices) {
-        responder.AddDevice(device.c_str(), 0);
+        static_cast<void>(responder.AddDevice(device.c_str(), 0));
     }
     ResponderConfig config;
     config.socketOptions = {"mcast:238.17.40.9"};

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <clocale>
+#include <cstdio>
 #include <string>
 
 namespace orvdsc {
@@ -50,6 +51,16 @@ TEST(Ascii, ClassifiesEveryByteAsTheCLocale) {
             EXPECT_EQ(value, -1) << byte;
         }
     }
+}
+
+TEST(Ascii, WritesUpperCaseHexDigitsOfTheLowFourBits) {
+    for (unsigned value = 0; value < 256; ++value) {
+        char expected[4];
+        std::snprintf(expected, sizeof expected, "%X", value & 0x0F);
+        EXPECT_EQ(ascii::UpperHexDigit(value), expected[0]) << value;
+        EXPECT_EQ(ascii::HexValue(ascii::UpperHexDigit(value)), static_cast<int>(value & 0x0F));
+    }
+    static_assert(ascii::UpperHexDigit(0x10) == '0' && ascii::UpperHexDigit(0xFA) == 'A');
 }
 
 TEST(Ascii, ComparesSingleBytesAsTheirLowerCaseUnsignedValues) {

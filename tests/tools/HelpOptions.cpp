@@ -1,5 +1,7 @@
 #include "tools/HelpOptions.h"
 
+#include "text/Ascii.h"
+
 #include <map>
 #include <sstream>
 
@@ -7,14 +9,10 @@ namespace orvdsc::test {
 
 namespace {
 
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The option that a help line starts with, if it starts with one.
 bool ReadHelpLine(const std::string& text, HelpOption& option) {
     std::size_t at = 2;
-    if (text.rfind("  -", 0) == 0 && text.size() > 6 && IsLetter(text[3]) &&
+    if (text.rfind("  -", 0) == 0 && text.size() > 6 && ascii::IsAlpha(text[3]) &&
         text.compare(4, 2, ", ") == 0) {
         option.shortForm = text.substr(2, 2);
         at = 6;
@@ -23,13 +21,12 @@ bool ReadHelpLine(const std::string& text, HelpOption& option) {
     } else {
         return false;
     }
-    if (text.compare(at, 2, "--") != 0 || at + 2 >= text.size() || !IsLetter(text[at + 2])) {
+    if (text.compare(at, 2, "--") != 0 || at + 2 >= text.size() || !ascii::IsAlpha(text[at + 2])) {
         return false;
     }
     std::size_t end = text.find(' ', at);
     option.longForm = text.substr(at, end == std::string::npos ? end : end - at);
-    if (end != std::string::npos && end + 1 < text.size() && text[end + 1] >= 'A' &&
-        text[end + 1] <= 'Z') {
+    if (end != std::string::npos && end + 1 < text.size() && ascii::IsUpper(text[end + 1])) {
         std::size_t placeholderEnd = text.find(' ', end + 1);
         option.placeholder =
             text.substr(end + 1, placeholderEnd == std::string::npos ? placeholderEnd

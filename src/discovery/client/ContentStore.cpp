@@ -1,34 +1,10 @@
 #include "discovery/client/ContentStore.h"
 
+#include "text/Ascii.h"
+
 #include <cstring>
 
 namespace orvdsc {
-namespace {
-
-// The platform's resource look-up ignores the case of types and names; resource names are
-// ASCII, so an ASCII comparison is the whole rule.
-bool SameIgnoringCase(std::string_view a, const char* b) {
-    std::size_t length = std::strlen(b);
-    if (a.size() != length) {
-        return false;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') {
-            x = static_cast<unsigned char>(x - 'a' + 'A');
-        }
-        if (y >= 'a' && y <= 'z') {
-            y = static_cast<unsigned char>(y - 'a' + 'A');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 ContentStore::ContentStore(const ProgramContent& programContent) : content(programContent) {}
 
@@ -36,7 +12,9 @@ const unsigned char* ContentStore::FindResourceData(std::string_view type, std::
                                                     uint32_t& size) const {
     for (std::size_t i = 0; i < content.resourceCount; ++i) {
         const ResourceEntry& entry = content.resources[i];
-        if (SameIgnoringCase(type, entry.type) && SameIgnoringCase(name, entry.name)) {
+        // The platform's resource look-up ignores the case of types and names; resource names
+        // are ASCII, so an ASCII comparison is the whole rule.
+        if (ascii::EqualNoCase(type, entry.type) && ascii::EqualNoCase(name, entry.name)) {
             size = entry.size;
             // An empty resource still exists; hand out a valid pointer for it.
             static const unsigned char empty = 0;

@@ -24,14 +24,15 @@ class ContentStore : public ResourceLookup, public StringTableLookup {
 
     // The string-table entry `id`; nothing when it is absent or empty. The discovery lifecycle
     // reads strings 21 and 22 through it, too.
-    std::optional<std::string> LoadStringAlloc(uint32_t id) const override;
+    [[nodiscard]] std::optional<std::string> LoadStringAlloc(uint32_t id) const override;
 
     // The resource as a text: a copy of its bytes (a NUL byte inside ends the text, as a
     // terminated copy would). Nothing when the resource is absent. LoadResourceText serves the
     // MIME types, LoadResourceTextA the "url" base texts; both are UTF-8 here.
-    std::optional<std::string> LoadResourceText(std::string_view type, std::string_view name) const;
-    std::optional<std::string> LoadResourceTextA(std::string_view type,
-                                                 std::string_view name) const;
+    [[nodiscard]] std::optional<std::string> LoadResourceText(std::string_view type,
+                                                              std::string_view name) const;
+    [[nodiscard]] std::optional<std::string> LoadResourceTextA(std::string_view type,
+                                                               std::string_view name) const;
 
     // The discovery defaults of this content (the shipping ones when it names none).
     const DiscoveryConfig& DiscoveryDefaults() const;

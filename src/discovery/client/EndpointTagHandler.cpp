@@ -4,6 +4,7 @@
 #include "discovery/engine/Endpoint.h"
 #include "template/Tag.h"
 #include "template/TagResult.h"
+#include "text/Ascii.h"
 #include "text/Memory.h"
 #include "text/Status.h"
 #include "text/StringUtil.h"
@@ -15,10 +16,6 @@
 namespace orvdsc {
 namespace {
 
-bool IsAsciiAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool NeedsEncoding(unsigned char c) {
     return c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`' ||
            c == '&';
@@ -26,7 +23,7 @@ bool NeedsEncoding(unsigned char c) {
 
 bool AllAlnum(const char* text) {
     for (; *text != '\0'; ++text) {
-        if (!IsAsciiAlnum(*text)) {
+        if (!ascii::IsAlnum(*text)) {
             return false;
         }
     }
@@ -36,15 +33,14 @@ bool AllAlnum(const char* text) {
 } // namespace
 
 std::string AttributeSafeUrl(std::string_view url) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
     std::string safe;
     safe.reserve(url.size());
     for (char c : url) {
         auto byte = static_cast<unsigned char>(c);
         if (NeedsEncoding(byte)) {
             safe += '%';
-            safe += HEX[byte >> 4];
-            safe += HEX[byte & 0x0F];
+            safe += ascii::UpperHexDigit(byte >> 4);
+            safe += ascii::UpperHexDigit(byte & 0x0F);
         } else {
             safe += c;
         }

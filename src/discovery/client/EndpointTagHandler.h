@@ -39,11 +39,11 @@ class EndpointTagHandler : public TagHandler {
     EndpointTagHandler(const Endpoint& endpoint, const char* elementId,
                        const ContentStore& content);
 
-    int Substitute(Tag& tag) override;
-    int Test(Tag& tag) override;
+    [[nodiscard]] int Substitute(Tag& tag) override;
+    [[nodiscard]] int Test(Tag& tag) override;
 
   private:
-    int WriteIconUrl(Tag& tag);
+    [[nodiscard]] int WriteIconUrl(Tag& tag);
     bool HasIcon() const;
 
     const Endpoint& endpoint;

@@ -21,11 +21,11 @@ class EngineDiscoveryControl : public DiscoveryControl, private DiscovererFactor
     EngineDiscoveryControl& operator=(const EngineDiscoveryControl&) = delete;
 
     // The one-time preparation of sockets on the main thread; false ends start-up.
-    bool InitSockets();
+    [[nodiscard]] bool InitSockets();
 
     // On failure, the system's text for the error of the failed call (if any) is written to
     // standard error.
-    bool StartDiscovery() override;
+    [[nodiscard]] bool StartDiscovery() override;
     void StopDiscovery() override;
     // The running engine's counts and the port it awaits answers at; no other source.
     DiagnosisReport Diagnosis() const override;

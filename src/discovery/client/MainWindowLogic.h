@@ -65,10 +65,10 @@ class MainWindowLogic : public RootPageListener {
     void OnResourceServed(std::string_view url) override;
 
     // A timer tick. False when `id` is none of the four timers (default handling applies).
-    bool HandleTimer(uint32_t id);
+    [[nodiscard]] bool HandleTimer(uint32_t id);
 
     // Dispatches a WMU_* message, consuming its strings. False for other message numbers.
-    bool HandleMessage(WindowMessage& message);
+    [[nodiscard]] bool HandleMessage(WindowMessage& message);
 
     void OnOpenUrl(const std::string& url);
     void OnEndpointAdded(const std::string& id, const std::string& html);

@@ -2,6 +2,7 @@
 
 #include "discovery/client/ContentStore.h"
 #include "discovery/client/ShellSettings.h"
+#include "text/Ascii.h"
 
 namespace orvdsc {
 
@@ -20,9 +21,9 @@ std::optional<std::string> FormatMessageText(std::string_view pattern,
             break;
         }
         char d = pattern[i++];
-        if (d >= '1' && d <= '9') {
+        if (ascii::IsDigit(d) && d != '0') {
             std::size_t number = static_cast<std::size_t>(d - '0');
-            if (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') {
+            if (i < pattern.size() && ascii::IsDigit(pattern[i])) {
                 number = number * 10 + static_cast<std::size_t>(pattern[i++] - '0');
             }
             // A printf-style format between '!' characters; every insert here is a string.

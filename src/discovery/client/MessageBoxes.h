@@ -26,7 +26,7 @@ class MessageBoxPresenter {
     virtual int ShowMessageBox(bool owned, const std::string& text, const std::string& caption,
                                uint32_t boxType) = 0;
     // The system's text for an error code, or nothing when it has none.
-    virtual std::optional<std::string> SystemErrorText(HResult code) = 0;
+    [[nodiscard]] virtual std::optional<std::string> SystemErrorText(HResult code) = 0;
 };
 
 // Expands a message template: "%n" is a line break, "%1" to "%99" the inserts, "%%" a percent
@@ -34,8 +34,8 @@ class MessageBoxPresenter {
 // character behind the "%". A "!...!" format behind an insert number is accepted and ignored
 // (every insert is a string). Returns nothing when the template names an insert that is not
 // given, so that such a text is never shown half made.
-std::optional<std::string> FormatMessageText(std::string_view pattern,
-                                             std::initializer_list<std::string_view> inserts);
+[[nodiscard]] std::optional<std::string>
+FormatMessageText(std::string_view pattern, std::initializer_list<std::string_view> inserts);
 
 // Every error report of the shell goes through these: caption and text are string-table ids.
 class MessageBoxes {

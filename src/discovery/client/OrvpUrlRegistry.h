@@ -22,7 +22,7 @@ class OrvpUrlRegistry : public WindowMessagePoster {
   public:
     explicit OrvpUrlRegistry(WindowMessagePoster& next) : target(next) {}
 
-    bool Post(WindowMessage& message) override;
+    [[nodiscard]] bool Post(WindowMessage& message) override;
     // Worker thread: the next message for `elementId` shows the endpoint at this URL.
     void NoteEndpointUrl(const std::string& elementId, const char* url) override;
 

@@ -14,7 +14,7 @@ class EndpointElement {
   public:
     virtual ~EndpointElement() = default;
     // Sets the element's class name. A failure means the endpoint is not to be shown.
-    virtual HResult SetClassName(const std::string& className) = 0;
+    [[nodiscard]] virtual HResult SetClassName(const std::string& className) = 0;
 };
 
 // Where InsertEndpointElement puts a new element, as decided by the insert anchor setting.
@@ -39,25 +39,27 @@ class PageOperations {
     virtual ~PageOperations() = default;
 
     // Starts navigation to `url`; the end of the navigation is not awaited.
-    virtual HResult NavigateTo(const std::string& url) = 0;
+    [[nodiscard]] virtual HResult NavigateTo(const std::string& url) = 0;
 
     // Sets `loading` to true while the page loads, to false once it is ready (loaded,
     // interactive or complete). A failure leaves `loading` unwritten.
-    virtual HResult QueryPageLoading(bool& loading) = 0;
+    [[nodiscard]] virtual HResult QueryPageLoading(bool& loading) = 0;
 
     // Makes a DIV element with `id` and inner `html`, not yet in the page.
-    virtual HResult CreateEndpointElement(const std::string& id, const std::string& html,
-                                          std::unique_ptr<EndpointElement>& element) = 0;
+    [[nodiscard]] virtual HResult
+    CreateEndpointElement(const std::string& id, const std::string& html,
+                          std::unique_ptr<EndpointElement>& element) = 0;
 
     // Puts `element` into the page at the place that `anchor` names (see InsertPlace).
-    virtual HResult InsertEndpointElement(EndpointElement& element,
-                                          const std::optional<std::string>& anchor) = 0;
+    [[nodiscard]] virtual HResult
+    InsertEndpointElement(EndpointElement& element, const std::optional<std::string>& anchor) = 0;
 
     // Removes the element with `id` and everything in it; HR_FAIL when there is none.
-    virtual HResult RemoveElementById(const std::string& id) = 0;
+    [[nodiscard]] virtual HResult RemoveElementById(const std::string& id) = 0;
 
     // Replaces the inner HTML of the element with `id`; HR_FAIL when there is none.
-    virtual HResult SetElementHtml(const std::string& id, const std::string& html) = 0;
+    [[nodiscard]] virtual HResult SetElementHtml(const std::string& id,
+                                                 const std::string& html) = 0;
 };
 
 } // namespace orvdsc

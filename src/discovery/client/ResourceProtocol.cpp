@@ -1,38 +1,12 @@
 #include "discovery/client/ResourceProtocol.h"
 
 #include "discovery/client/ContentStore.h"
+#include "text/Ascii.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace orvdsc {
-namespace {
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(text[i]) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lowerText) {
-    return text.size() == lowerText.size() && StartsWithIgnoringCase(text, lowerText);
-}
-
-bool IsAsciiAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-} // namespace
 
 ResourceProtocol::ResourceProtocol(const ContentStore& store, RootPageListener* rootListener)
     : content(store), listener(rootListener) {}
@@ -41,13 +15,13 @@ HResult ResourceProtocol::Start(std::string_view url, ProtocolSink& sink) {
     std::string_view name;
     std::string_view prefix;
     bool rootPage = false;
-    if (StartsWithIgnoringCase(url, "orvdsc:res,")) {
+    if (ascii::StartsWithNoCase(url, "orvdsc:res,")) {
         name = url.substr(11);
         prefix = "lib.";
-    } else if (EqualsIgnoringCase(url, "orvdsc:root")) {
+    } else if (ascii::EqualNoCase(url, "orvdsc:root")) {
         name = "root";
         rootPage = true;
-    } else if (EqualsIgnoringCase(url, "orvdsc:404")) {
+    } else if (ascii::EqualNoCase(url, "orvdsc:404")) {
         return sink.ReportResult(HR_RESOURCE_NOT_FOUND, PROTOCOL_NOT_FOUND_ERROR, nullptr);
     } else {
         sink.ReportResult(HR_INVALIDARG, 0, nullptr);
@@ -87,7 +61,7 @@ HResult ResourceProtocol::LoadProtocolResource(std::string_view name, std::strin
                                                std::string& mime) {
     // Names are letters and digits only, so that no URL can reach a resource outside the
     // protocol's library (the "lib." prefix) or form a name with separators.
-    if (!std::all_of(name.begin(), name.end(), IsAsciiAlnum)) {
+    if (!std::all_of(name.begin(), name.end(), ascii::IsAlnum)) {
         return HR_INVALIDARG;
     }
     std::string resourceName;

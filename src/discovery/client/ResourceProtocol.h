@@ -23,10 +23,12 @@ class ProtocolSink {
   public:
     virtual ~ProtocolSink() = default;
     // `text` is the MIME type with BINDSTATUS_MIMETYPEAVAILABLE.
-    virtual HResult ReportProgress(uint32_t statusCode, const std::string& text) = 0;
-    virtual HResult ReportData(uint32_t flags, uint32_t progress, uint32_t progressMax) = 0;
+    [[nodiscard]] virtual HResult ReportProgress(uint32_t statusCode, const std::string& text) = 0;
+    [[nodiscard]] virtual HResult ReportData(uint32_t flags, uint32_t progress,
+                                             uint32_t progressMax) = 0;
     // `text` is absent in every call the protocol makes.
-    virtual HResult ReportResult(HResult result, uint32_t error, const char* text) = 0;
+    [[nodiscard]] virtual HResult ReportResult(HResult result, uint32_t error,
+                                               const char* text) = 0;
 };
 
 // Told when the start page has been served completely. Main thread.
@@ -56,12 +58,12 @@ class ResourceProtocol {
     // `listener` may be null (no start-page notification). Both must outlive the object.
     ResourceProtocol(const ContentStore& content, RootPageListener* listener);
 
-    HResult Start(std::string_view url, ProtocolSink& sink);
+    [[nodiscard]] HResult Start(std::string_view url, ProtocolSink& sink);
 
     // Copies up to `count` bytes of the body from the read position into `buffer`, stores the
     // number in `done` and advances. HR_OK while bytes were copied; HR_FALSE with `done` 0 once
     // the body is exhausted (or was never found).
-    HResult Read(void* buffer, uint32_t count, uint32_t& done);
+    [[nodiscard]] HResult Read(void* buffer, uint32_t count, uint32_t& done);
 
     // The MIME type reported by a successful Start, for shells that answer in one piece.
     const std::optional<std::string>& MimeType() const { return mimeType; }
@@ -69,7 +71,8 @@ class ResourceProtocol {
 
   private:
     // Finds the MIME text and the body of resource `prefix` + `name`; sets the body on success.
-    HResult LoadProtocolResource(std::string_view name, std::string_view prefix, std::string& mime);
+    [[nodiscard]] HResult LoadProtocolResource(std::string_view name, std::string_view prefix,
+                                               std::string& mime);
 
     const ContentStore& content;
     RootPageListener* listener;

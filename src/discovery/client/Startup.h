@@ -18,17 +18,17 @@ class StartupSteps {
     virtual ~StartupSteps() = default;
 
     // The web engine is recent enough for the page operations.
-    virtual bool CheckEngineVersion() = 0;
+    [[nodiscard]] virtual bool CheckEngineVersion() = 0;
     // This instance may go on beside, or after, another instance of the program.
-    virtual bool ApplyInstancePolicy(int showCommand) = 0;
+    [[nodiscard]] virtual bool ApplyInstancePolicy(int showCommand) = 0;
     // The main window exists, hidden, with the web view in it and the program's URL scheme.
-    virtual bool CreateBrowserWindow() = 0;
+    [[nodiscard]] virtual bool CreateBrowserWindow() = 0;
     // Starts loading `url` in the view; a failure means the view refused it.
-    virtual HResult NavigateTo(const std::string& url) = 0;
+    [[nodiscard]] virtual HResult NavigateTo(const std::string& url) = 0;
     // Puts the window's logic in place over `settings` and starts its sound's quiet period.
     virtual void CreateWindowLogic(const ShellSettings& settings) = 0;
     // The one-time preparation of sockets for discovery.
-    virtual bool InitSockets() = 0;
+    [[nodiscard]] virtual bool InitSockets() = 0;
     virtual void ShowWindow(int showCommand) = 0;
 };
 
@@ -50,11 +50,11 @@ class Startup {
 
     // True when the message loop may run (a quit code may be pending); false when the process
     // ends at once.
-    bool Run(int showCommand);
+    [[nodiscard]] bool Run(int showCommand);
 
   private:
     // Step 5; true when the view is loading the start page.
-    bool LoadStartPage();
+    [[nodiscard]] bool LoadStartPage();
 
     const ContentStore& content;
     StartupSteps& steps;

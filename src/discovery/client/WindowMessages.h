@@ -80,7 +80,7 @@ class WindowMessage {
 class WindowMessagePoster {
   public:
     virtual ~WindowMessagePoster() = default;
-    virtual bool Post(WindowMessage& message) = 0;
+    [[nodiscard]] virtual bool Post(WindowMessage& message) = 0;
     // The next WMU_EP_ADDED or WMU_EP_CHANGED for `elementId` shows an endpoint of our own
     // protocol at `url`. Called by the sender just before it posts; a poster that keeps track of
     // the engine's pages listens, the others ignore it.

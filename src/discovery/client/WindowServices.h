@@ -79,7 +79,7 @@ class DiscoveryControl {
   public:
     virtual ~DiscoveryControl() = default;
     // True when discovery runs afterwards, also when it ran already.
-    virtual bool StartDiscovery() = 0;
+    [[nodiscard]] virtual bool StartDiscovery() = 0;
     // Stops a running discovery and waits for its worker; nothing happens when none runs.
     virtual void StopDiscovery() = 0;
     // What the running search saw so far (an empty report when none runs).

@@ -16,6 +16,7 @@ struct QueryInfo {
 // query: magic "ORVQ", fields that parse, a first "_dp_vers" of exactly "1", and a
 // "_resp_port", when present, of 1 to 65535 in plain decimal. Answers go to that port or to
 // `defaultResponsePort`. Returns false for anything else.
-bool CheckQuery(char* buffer, uint32_t length, uint16_t defaultResponsePort, QueryInfo& info);
+[[nodiscard]] bool CheckQuery(char* buffer, uint32_t length, uint16_t defaultResponsePort,
+                              QueryInfo& info);
 
 } // namespace orvdsc

@@ -50,7 +50,7 @@ class Responder {
     Responder& operator=(const Responder&) = delete;
 
     // Adds a device before Open; see DeviceRecord::Define for the statuses.
-    int AddDevice(const char* fields, uint32_t sourceAddress);
+    [[nodiscard]] int AddDevice(const char* fields, uint32_t sourceAddress);
 
     // Opens the listening socket and one sending socket per distinct device source address, and
     // reads the interface addresses. Returns 0, the channel's status, or 5 when the socket

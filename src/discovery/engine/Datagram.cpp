@@ -38,7 +38,7 @@ int ComposeQuery(QueryWriter& writer, uint16_t boundPort, uint16_t responsePort,
                  const char* const* classes) {
     QueryFieldWriter fields(writer);
     // A buffer too small even for the magic fails at the first field, which cannot fit either.
-    writer.Write(sizeof QUERY_MAGIC, QUERY_MAGIC);
+    static_cast<void>(writer.Write(sizeof QUERY_MAGIC, QUERY_MAGIC));
     int status = fields.AddField("_dp_vers", "1");
     if (status != ST_OK) {
         return status;

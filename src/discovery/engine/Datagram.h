@@ -12,7 +12,7 @@ namespace orvdsc {
 class QueryWriter final : public ByteSink {
   public:
     QueryWriter(char* target, uint32_t size) : buffer(target), capacity(size) {}
-    int Write(uint32_t length, const void* bytes) override;
+    [[nodiscard]] int Write(uint32_t length, const void* bytes) override;
 
     char* buffer;
     uint32_t used = 0;
@@ -54,10 +54,12 @@ enum class ResponseVerdict {
 // the rule broken first (in the order of the verdicts above; the magic without fields has no
 // port) and
 // leaves `attributes` NULL.
-ResponseVerdict JudgeResponse(char* buffer, uint32_t length, AttrList& attributes, uint32_t& port);
+[[nodiscard]] ResponseVerdict JudgeResponse(char* buffer, uint32_t length, AttrList& attributes,
+                                            uint32_t& port);
 
 // JudgeResponse(...) == ANSWER.
-bool ParseResponse(char* buffer, uint32_t length, AttrList& attributes, uint32_t& port);
+[[nodiscard]] bool ParseResponse(char* buffer, uint32_t length, AttrList& attributes,
+                                 uint32_t& port);
 
 // The magic bytes of the two datagrams.
 inline constexpr char QUERY_MAGIC[4] = {'O', 'R', 'V', 'Q'};

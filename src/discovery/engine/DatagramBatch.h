@@ -43,7 +43,7 @@ class DatagramBatch {
     // Forgets every entry (before a fill).
     void Clear();
     // The slot of the next entry not yet taken; false when every entry was taken.
-    bool Take(uint32_t& slot);
+    [[nodiscard]] bool Take(uint32_t& slot);
     // True when every entry was taken and the fill found fewer datagrams than it could fetch:
     // the socket's queue was empty at that moment.
     bool Drained() const { return taken == filled && filled < FillLimit(); }

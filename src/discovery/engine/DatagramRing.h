@@ -28,7 +28,7 @@ class DatagramRing {
     uint32_t RoomFor(uint32_t length) const;
     // Appends `entry` with a copy of its `entry.length` bytes (none for an unusable datagram).
     // False, and nothing appended, when it does not fit.
-    bool Push(const BatchEntry& entry, const char* bytes);
+    [[nodiscard]] bool Push(const BatchEntry& entry, const char* bytes);
     // The oldest datagram, or NULL when there is none. Its bytes (`bytes`, one spare byte after
     // them) stay in place and writable until Pop.
     BatchEntry* Front(char*& bytes);

@@ -122,7 +122,7 @@ class Discoverer {
     // Fetches what the socket holds into the ring, as much as the ring takes, waiting at most
     // `timeoutSeconds` for the first datagram (at most a second while an early round is
     // wanted); counts new drops at a full buffer. Returns the status of ReceiveBatch.
-    int Fill(uint32_t timeoutSeconds);
+    [[nodiscard]] int Fill(uint32_t timeoutSeconds);
     // Takes in the system's count of drops at the full buffer (see UdpChannel::DropCount).
     void NoteDrops(uint32_t dropCount);
     // The oldest datagram of the ring (its header and bytes, which stay until ring.Pop()):

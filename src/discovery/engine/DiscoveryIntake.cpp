@@ -62,7 +62,7 @@ int Discoverer::Fill(uint32_t timeoutSeconds) {
         NoteDrops(batch.dropCount);
     }
     for (uint32_t slot = 0; slot < batch.filled; ++slot) {
-        ring.Push(batch.Entry(slot), batch.Bytes(slot));
+        static_cast<void>(ring.Push(batch.Entry(slot), batch.Bytes(slot))); // fits: see LimitFill
     }
     receivedSinceReading = receivedSinceReading || batch.filled > 0;
     pulling = batch.filled > 0;

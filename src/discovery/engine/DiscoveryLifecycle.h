@@ -13,7 +13,7 @@ class Discoverer;
 
 // Prepares the process for sockets on the calling (main) thread; true when ready. Repeated
 // calls return true at once.
-bool InitSockets();
+[[nodiscard]] bool InitSockets();
 
 // Starts discovery unless one runs already (then true and nothing changes): copies the
 // environment's defaults over the working configuration, loads the class list, applies the

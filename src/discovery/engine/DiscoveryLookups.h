@@ -21,7 +21,7 @@ class ResourceLookup {
 class StringTableLookup {
   public:
     virtual ~StringTableLookup() = default;
-    virtual std::optional<std::string> LoadStringAlloc(unsigned id) const = 0;
+    [[nodiscard]] virtual std::optional<std::string> LoadStringAlloc(unsigned id) const = 0;
 };
 
 } // namespace orvdsc

@@ -74,7 +74,7 @@ int Discoverer::StartEngine() {
     if (config.bufferSize < 2 || exitEvent == nullptr) {
         return ST_BAD_ARG;
     }
-    ResolveAddress(config.queryAddress, queryDestination);
+    static_cast<void>(ResolveAddress(config.queryAddress, queryDestination));
     if (SplitEngineOptions(config.socketOptions, options) != ST_OK) {
         return ST_NO_MEMORY;
     }

@@ -28,7 +28,7 @@ int SplitEngineOptions(const char* const* options, EngineOptions& split) {
             const char* text = *option;
             if (HasPrefix(text, EVERY_INTERFACE, sizeof EVERY_INTERFACE - 1)) {
                 uint32_t group = 0;
-                ResolveAddress(text + sizeof EVERY_INTERFACE - 1, group);
+                static_cast<void>(ResolveAddress(text + sizeof EVERY_INTERFACE - 1, group));
                 split.everyInterfaceGroups.push_back(group);
                 continue;
             }

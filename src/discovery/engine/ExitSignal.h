@@ -14,7 +14,7 @@ class ExitSignal {
     // Blocks until the signal is set (at once when it already is).
     void Wait();
     // Waits at most `milliseconds`; true when the signal is set.
-    bool WaitFor(unsigned milliseconds);
+    [[nodiscard]] bool WaitFor(unsigned milliseconds);
     bool IsSet();
 
   private:

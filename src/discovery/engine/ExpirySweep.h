@@ -43,8 +43,8 @@ class ExpirySweep {
 
     // Walks the cursor's bucket from the resume point or its front; false when the budget ran
     // out inside it (the resume point is then set).
-    bool WalkBucket(EndpointTable& table, std::time_t now, uint32_t expirySeconds, uint32_t& budget,
-                    EndpointLink*& expired);
+    [[nodiscard]] bool WalkBucket(EndpointTable& table, std::time_t now, uint32_t expirySeconds,
+                                  uint32_t& budget, EndpointLink*& expired);
 
     uint32_t cursor = 0;            // the bucket at which the next step starts
     EndpointLink* resume = nullptr; // next entry of the cursor's bucket, or NULL: its front

@@ -26,7 +26,7 @@ class InterfaceWatch {
     InterfaceWatch& operator=(const InterfaceWatch&) = delete;
 
     // Subscribes to the notices; false when the system has none to give or refuses.
-    bool Open();
+    [[nodiscard]] bool Open();
     bool IsOpen() const { return handle.IsValid(); }
     // Reads every notice that is pending, without waiting; true when any came, or when some
     // were lost, since the last call.

@@ -39,7 +39,7 @@ int DecodeSocketOption(const char* text, SocketOption& option) {
         char* comma = std::strchr(group.get(), ',');
         if (comma != nullptr) {
             *comma = '\0';
-            ResolveAddress(comma + 1, option.interfaceAddress);
+            static_cast<void>(ResolveAddress(comma + 1, option.interfaceAddress));
         }
         return ResolveAddress(group.get(), option.address);
     }

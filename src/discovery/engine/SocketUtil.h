@@ -10,7 +10,7 @@ namespace orvdsc {
 
 // The IPv4 address of a dotted-quad text in network byte order; a text that is not one gives
 // 255.255.255.255. Returns 0.
-int ResolveAddress(const char* text, uint32_t& address);
+[[nodiscard]] int ResolveAddress(const char* text, uint32_t& address);
 
 // Writes `address` (network byte order) as "a.b.c.d", first octet on the wire first, into a
 // buffer of at least 16 bytes.

@@ -40,25 +40,25 @@ class UdpChannel {
     // fails or a buffer size is refused; the mapped error number when a join or the hop limit is
     // refused; 7 when the stop signal cannot be made or memory runs out; 8 for any other option.
     // On failure nothing stays open.
-    int Open(uint16_t& port, const char* const* options);
+    [[nodiscard]] int Open(uint16_t& port, const char* const* options);
 
     // Receives one datagram of at most `length` bytes into `buffer`. Returns 0 (length, address
     // in network order and port in host order set), 2 (stopped, or the wait failed), 3 (no
     // datagram within timeoutSeconds) or 5 (socket error, empty datagram, a datagram longer than
     // `length`, which is dropped, or a sender that is not IPv4). A datagram already queued is
     // returned before a set stop signal is noticed.
-    int Receive(void* buffer, uint32_t& length, uint32_t& address, uint16_t& port,
-                uint32_t timeoutSeconds);
+    [[nodiscard]] int Receive(void* buffer, uint32_t& length, uint32_t& address, uint16_t& port,
+                              uint32_t timeoutSeconds);
 
     // Asks the socket to tell, with each datagram, the interface it arrived on. Returns 0, or 5
     // when the socket refuses.
-    int ReportReceivingInterface();
+    [[nodiscard]] int ReportReceivingInterface();
 
     // Receive with the datagram's receiving interface: the same statuses, the same wait on the
     // stop signal, longer datagrams dropped. Reading the interface needs
     // ReportReceivingInterface first; without it the index is 0.
-    int ReceiveWithInterface(void* buffer, uint32_t capacity, ReceivedDatagram& datagram,
-                             uint32_t timeoutSeconds);
+    [[nodiscard]] int ReceiveWithInterface(void* buffer, uint32_t capacity,
+                                           ReceivedDatagram& datagram, uint32_t timeoutSeconds);
 
     // True when the latest Receive returned 5 for one unusable datagram (empty, too long, or
     // not from IPv4) that it has dropped, rather than for a failure of the socket itself. The
@@ -68,7 +68,7 @@ class UdpChannel {
 
     // Sends `length` bytes to address (network order) and port (host order); 0 when all of them
     // were sent, else 5.
-    int SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port);
+    [[nodiscard]] int SendTo(const void* bytes, uint32_t length, uint32_t address, uint16_t port);
 
     // The engine's batched intake. Fetches as many queued datagrams as `batch` may take
     // (FillLimit) in one go (one system call where the system has one for several), each with
@@ -80,13 +80,14 @@ class UdpChannel {
     // open and gives notice during the wait, returns 0 with nothing fetched and batch.watchReady
     // set. With a time-out of 0 it does not wait: it fetches what is queued, or returns 3 (or 2,
     // where a set stop signal is looked at) when nothing is.
-    int ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds, InterfaceWatch* watch);
+    [[nodiscard]] int ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds,
+                                   InterfaceWatch* watch);
 
     // Asks the socket to tell, with each datagram that ReceiveBatch fetches, the interface it
     // arrived on and how many datagrams the socket has dropped because its receive buffer was
     // full. 0, or 5 when the system cannot tell both; what it can tell it tells all the same
     // (Windows Sockets: the interface, where the provider has WSARecvMsg, but no drop count).
-    int ReportArrivalAndOverflow();
+    [[nodiscard]] int ReportArrivalAndOverflow();
 
     // Raises the receive buffer towards `bytes`, as far as the system lets this process (a
     // privileged one past the system's usual maximum). Never lowers it and never fails. Returns
@@ -99,17 +100,19 @@ class UdpChannel {
     // buffer was full (it wraps at 2^32), read now; false where the system cannot tell. The
     // notes of ReceiveBatch tell the same count, but only with datagrams that arrive after a
     // drop, so the end of a burst is read here.
-    bool DropCount(uint32_t& dropped) const;
+    [[nodiscard]] bool DropCount(uint32_t& dropped) const;
 
     // Joins (leaves) multicast `group` on one interface, given by its index and its IPv4 address
     // (Linux goes by the index, Windows by the address). Returns 0 or the mapped error.
-    int JoinGroupOn(uint32_t group, uint32_t interfaceIndex, uint32_t interfaceAddress);
-    int LeaveGroupOn(uint32_t group, uint32_t interfaceIndex, uint32_t interfaceAddress);
+    [[nodiscard]] int JoinGroupOn(uint32_t group, uint32_t interfaceIndex,
+                                  uint32_t interfaceAddress);
+    [[nodiscard]] int LeaveGroupOn(uint32_t group, uint32_t interfaceIndex,
+                                   uint32_t interfaceAddress);
 
     // SendTo out of one interface (for a multicast destination; by index when it is not 0, else
     // by the interface that has `interfaceAddress`). 0 when all bytes were sent, else 5.
-    int SendToVia(const void* bytes, uint32_t length, uint32_t address, uint16_t port,
-                  uint32_t interfaceIndex, uint32_t interfaceAddress);
+    [[nodiscard]] int SendToVia(const void* bytes, uint32_t length, uint32_t address, uint16_t port,
+                                uint32_t interfaceIndex, uint32_t interfaceAddress);
 
     // Sets the stop signal: a waiting Receive returns 2 at once, and so does every later one
     // that finds nothing queued.

@@ -20,7 +20,7 @@ constexpr int SERVICE_SOURCE_COUNT = 3;
 std::string_view ServiceSourceName(ServiceSource source);
 
 // The source with that exact name, or nothing.
-std::optional<ServiceSource> ParseServiceSource(std::string_view name);
+[[nodiscard]] std::optional<ServiceSource> ParseServiceSource(std::string_view name);
 
 // The bit of a source in a set of sources (bit 0 for Orvp).
 constexpr unsigned SourceBit(ServiceSource source) {

@@ -7,8 +7,6 @@
 namespace orvdsc {
 namespace {
 
-constexpr char HEX[] = "0123456789ABCDEF";
-
 // The length of the scheme at the start of `text` ("http" of "http://..."), or 0 when the text
 // does not start with a scheme followed by ':'.
 std::size_t SchemeLength(std::string_view text) {
@@ -156,8 +154,8 @@ UrlVerdict CleanPath(std::string_view raw, const ServiceLimits& limits, std::str
                                           ascii::IsHexDigit(raw[i + 2]));
         if (MustEncode(c) || strayPercent) {
             out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 0x0F];
+            out += ascii::UpperHexDigit(c >> 4);
+            out += ascii::UpperHexDigit(c & 0x0F);
         } else {
             out += static_cast<char>(c);
         }

@@ -68,12 +68,12 @@ struct DeviceUrl {
 // device descriptions use: absolute URLs, "//host/path", "/path", "path" relative to the base's
 // directory (dot segments removed), "?query" and the empty reference. Nothing when the base is
 // not absolute or the result would exceed `maxLength`.
-std::optional<std::string> ResolveUrlReference(std::string_view base, std::string_view reference,
-                                               std::size_t maxLength);
+[[nodiscard]] std::optional<std::string>
+ResolveUrlReference(std::string_view base, std::string_view reference, std::size_t maxLength);
 
 // The address of a canonical dotted quad ("10.0.0.5": four decimal parts 0..255 without leading
 // zeros), network byte order; nothing for any other text.
-std::optional<uint32_t> ParseDottedQuad(std::string_view text);
+[[nodiscard]] std::optional<uint32_t> ParseDottedQuad(std::string_view text);
 
 // "A.B.C.D" of an address in network byte order.
 std::string DottedQuadText(uint32_t address);

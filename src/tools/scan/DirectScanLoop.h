@@ -15,7 +15,7 @@ class DirectScanLoop final : public ScanLoop {
     DirectScanLoop();
 
     void Post(std::function<void()> task) override;
-    bool StartClock(uint32_t, std::function<void()>) override { return false; }
+    [[nodiscard]] bool StartClock(uint32_t, std::function<void()>) override { return false; }
     void Run(double timeoutSeconds) override;
     void Quit() override;
     void Drain() override {}

@@ -17,7 +17,7 @@ class ListSettle {
 
     // A round went out; `rowsAdded` counts the rows added to the list since the start. True
     // when the list has settled.
-    bool OnRound(uint64_t rowsAdded);
+    [[nodiscard]] bool OnRound(uint64_t rowsAdded);
 
   private:
     uint32_t needed;

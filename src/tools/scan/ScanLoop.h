@@ -17,7 +17,7 @@ class ScanLoop {
     virtual void Post(std::function<void()> task) = 0;
     // Calls `tick` on the loop now and then every `seconds`, while the loop runs. False when
     // this loop has no clock. Main thread, before Run.
-    virtual bool StartClock(uint32_t seconds, std::function<void()> tick) = 0;
+    [[nodiscard]] virtual bool StartClock(uint32_t seconds, std::function<void()> tick) = 0;
     // Runs until a stop request, until `timeoutSeconds` have passed (when not negative) or until
     // Quit. Main thread.
     virtual void Run(double timeoutSeconds) = 0;

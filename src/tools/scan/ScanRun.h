@@ -32,7 +32,7 @@ class ScanRun {
     void Wait();
     // Stops everything, prints the list of --list and the reports on stderr, and returns the
     // exit status: 0, or 3 when --list found nothing.
-    int Finish();
+    [[nodiscard]] int Finish();
 
   private:
     // What the engine counted, read before it stops.

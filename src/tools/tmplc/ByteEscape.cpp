@@ -1,5 +1,7 @@
 #include "tools/tmplc/ByteEscape.h"
 
+#include "text/Ascii.h"
+
 namespace orvdsc::tmplc {
 
 namespace {
@@ -9,7 +11,6 @@ constexpr size_t MESSAGE_QUOTE_MAX = 40;
 } // namespace
 
 std::string EscapeBytes(std::string_view bytes) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) {
@@ -33,8 +34,8 @@ std::string EscapeBytes(std::string_view bytes) {
         default:
             if (byte < 0x20 || byte >= 0x7F) {
                 out += "\\x";
-                out += HEX[byte >> 4];
-                out += HEX[byte & 0x0F];
+                out += ascii::UpperHexDigit(byte >> 4);
+                out += ascii::UpperHexDigit(byte & 0x0F);
             } else {
                 out += c;
             }

@@ -49,8 +49,8 @@ class BrowserHost {
     void Close();
 
     // Handlers of the view's signals (public for the C callbacks).
-    bool DecidePolicy(void* decision, int decisionType);
-    bool ShowContextMenu(void* menu);
+    [[nodiscard]] bool DecidePolicy(void* decision, int decisionType);
+    [[nodiscard]] bool ShowContextMenu(void* menu);
 
   private:
     WebKitWebContext* context = nullptr;

@@ -74,7 +74,7 @@ GstElement* GstSoundPlayer::BuildPipeline(const unsigned char* wave, std::size_t
 }
 
 void GstSoundPlayer::PlayWave(const unsigned char* bytes, std::size_t size) {
-    Play(bytes, size);
+    static_cast<void>(Play(bytes, size));
 }
 
 bool GstSoundPlayer::Play(const unsigned char* bytes, std::size_t size) {

@@ -32,7 +32,7 @@ class GstSoundPlayer : public SoundPlayer {
 
     // PlayWave that says whether the sound was started or dropped (busy, nothing to play, event
     // sounds off, no pipeline).
-    bool Play(const unsigned char* bytes, std::size_t size);
+    [[nodiscard]] bool Play(const unsigned char* bytes, std::size_t size);
 
     bool IsPlaying() const { return pipeline != nullptr; }
 

@@ -18,7 +18,7 @@ class GtkMessageBoxPresenter : public MessageBoxPresenter {
 
     int ShowMessageBox(bool owned, const std::string& text, const std::string& caption,
                        uint32_t boxType) override;
-    std::optional<std::string> SystemErrorText(HResult code) override;
+    [[nodiscard]] std::optional<std::string> SystemErrorText(HResult code) override;
 
   private:
     GtkWindow* owner = nullptr;

@@ -53,7 +53,7 @@ class InstanceChannel {
     // Binds the socket. True: this is the first instance and now answers requests with
     // `handlers` on the thread-default main context. False: another instance listens on it
     // (or the socket could not be made, see ClaimFailed).
-    bool Claim(Handlers handlers);
+    [[nodiscard]] bool Claim(Handlers handlers);
     bool ClaimFailed() const { return claimFailed; }
 
     // Asks whether a previous instance answers and has its window: NoPrevious, NoWindow or
@@ -71,7 +71,7 @@ class InstanceChannel {
     struct Server;
     InstanceChannel(std::string name, std::optional<std::string> runtimeDir,
                     std::string fallbackRoot);
-    int Connect(int& peerPid);
+    [[nodiscard]] int Connect(int& peerPid);
     std::string Request(int fd, const char* line) const;
 
     std::string name;

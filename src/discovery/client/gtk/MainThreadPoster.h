@@ -26,7 +26,7 @@ class MainThreadPoster : public WindowMessagePoster {
     MainThreadPoster(const MainThreadPoster&) = delete;
     MainThreadPoster& operator=(const MainThreadPoster&) = delete;
 
-    bool Post(WindowMessage& message) override;
+    [[nodiscard]] bool Post(WindowMessage& message) override;
     void Close();
 
     // The longest time one dispatch spent delivering messages, in microseconds (for the

@@ -38,7 +38,7 @@ GdkPixbuf* LoadIcon(const ContentStore& content) {
 ShellApplication::ShellApplication(const ProgramContent& programContent)
     : content(programContent), boxes(content, presenter), timers([this](uint32_t id) {
           if (logic) {
-              logic->HandleTimer(id);
+              static_cast<void>(logic->HandleTimer(id));
           }
       }),
       poster(nullptr, [this](WindowMessage&& message) { Deliver(std::move(message)); }),
@@ -121,7 +121,7 @@ bool ShellApplication::ApplyInstancePolicy(int showCommand) {
         return false;
     }
     // The previous instance is gone: this one takes the name over when it can.
-    instance.Claim(handlers);
+    static_cast<void>(instance.Claim(handlers));
     return true;
 }
 
@@ -134,7 +134,7 @@ bool ShellApplication::CreateBrowserWindow() {
     ShellWindow::Handlers handlers;
     handlers.openLink = [this](std::string url) {
         WindowMessage message = WindowMessage::OpenUrl(std::move(url));
-        poster.Post(message);
+        static_cast<void>(poster.Post(message));
     };
     handlers.about = [this] {
         if (logic) {
@@ -146,7 +146,7 @@ bool ShellApplication::CreateBrowserWindow() {
             logic->OnNewSearchCommand();
             // Queued behind every message of the stopped worker, which are dropped before it.
             WindowMessage search = WindowMessage::NewSearch();
-            poster.Post(search);
+            static_cast<void>(poster.Post(search));
         }
     };
     handlers.destroyed = [this] {
@@ -194,11 +194,11 @@ void ShellApplication::OnPageLoadFinished() {
     // The ready poll's question is asked at once when a load has finished instead of at the
     // poll's next tick; the poll stays for the page that becomes ready otherwise.
     if (logic && timers.IsRunning(TIMER_READY_POLL)) {
-        logic->HandleTimer(TIMER_READY_POLL);
+        static_cast<void>(logic->HandleTimer(TIMER_READY_POLL));
     }
     // So does the not-found page's poll, so that its diagnosis comes with the page.
     if (logic && timers.IsRunning(TIMER_DIAGNOSIS_POLL)) {
-        logic->HandleTimer(TIMER_DIAGNOSIS_POLL);
+        static_cast<void>(logic->HandleTimer(TIMER_DIAGNOSIS_POLL));
     }
 }
 
@@ -217,7 +217,7 @@ void ShellApplication::OnResourceServed(std::string_view url) {
 void ShellApplication::Deliver(WindowMessage&& message) {
     discovery.Delivered(message);
     if (logic) {
-        logic->HandleMessage(message);
+        static_cast<void>(logic->HandleMessage(message));
     }
 }
 

@@ -53,10 +53,10 @@ class ShellApplication : public QuitPoster, public RootPageListener, private Sta
 
     // The start-up above. False: the process ends with status 0 (1 with NoDisplay). `argc`/`argv`
     // may hold GTK's own options; nothing else is read from them.
-    bool Start(int* argc, char*** argv, int showCommand);
+    [[nodiscard]] bool Start(int* argc, char*** argv, int showCommand);
 
     // Runs the main loop (unless a quit code is pending) and the shutdown; the quit code.
-    int Run();
+    [[nodiscard]] int Run();
 
     // Stops discovery, closes the view and the window. Idempotent.
     void Shutdown();
@@ -79,12 +79,12 @@ class ShellApplication : public QuitPoster, public RootPageListener, private Sta
 
   private:
     // The steps of start-up with GTK and WebKit.
-    bool CheckEngineVersion() override;
-    bool ApplyInstancePolicy(int showCommand) override;
-    bool CreateBrowserWindow() override;
-    HResult NavigateTo(const std::string& url) override;
+    [[nodiscard]] bool CheckEngineVersion() override;
+    [[nodiscard]] bool ApplyInstancePolicy(int showCommand) override;
+    [[nodiscard]] bool CreateBrowserWindow() override;
+    [[nodiscard]] HResult NavigateTo(const std::string& url) override;
     void CreateWindowLogic(const ShellSettings& settings) override;
-    bool InitSockets() override;
+    [[nodiscard]] bool InitSockets() override;
     void ShowWindow(int showCommand) override;
 
     void OnPageLoadFinished();

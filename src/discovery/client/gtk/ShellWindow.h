@@ -72,7 +72,7 @@ class ShellWindow {
 
     // Handlers (public for the C callbacks). OnAccelerator: false leaves the key to the widget
     // that has the focus.
-    bool OnAccelerator(const Accelerator& accelerator);
+    [[nodiscard]] bool OnAccelerator(const Accelerator& accelerator);
     void OnDestroy();
 
     // The context menu's items, in order.

@@ -26,8 +26,8 @@ class WindowDiscovery final : public DiscoveryControl {
     WindowDiscovery(const WindowDiscovery&) = delete;
     WindowDiscovery& operator=(const WindowDiscovery&) = delete;
 
-    bool InitSockets() { return engine.InitSockets(); }
-    bool StartDiscovery() override;
+    [[nodiscard]] bool InitSockets() { return engine.InitSockets(); }
+    [[nodiscard]] bool StartDiscovery() override;
     void StopDiscovery() override;
     // The engine's counts, and each other source's latest status with its counters.
     DiagnosisReport Diagnosis() const override;

@@ -20,7 +20,7 @@ class BrowserControl {
     virtual ~BrowserControl() = default;
     // Creates the view as a child of `window`, with the program's URL scheme registered; the
     // scheme's report that the start page was served goes to `rootListener` until Close.
-    virtual bool Create(HWND__* window, RootPageListener& rootListener) = 0;
+    [[nodiscard]] virtual bool Create(HWND__* window, RootPageListener& rootListener) = 0;
     // Fits the view to the window's client area.
     virtual void Resize(uint32_t width, uint32_t height) = 0;
     // Runs a command of the window's keyboard table or context menu (copy, select all, ...).

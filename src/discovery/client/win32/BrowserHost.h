@@ -33,7 +33,7 @@ class BrowserHost final : public IOleClientSite,
 
     // Creates the control in `mainWindow`, in-place active over its client area, and connects
     // its events. The first failing HRESULT is returned and leaves the host without a control.
-    HRESULT CreateBrowser(HWND mainWindow);
+    [[nodiscard]] HRESULT CreateBrowser(HWND mainWindow);
     // Disconnects the events, closes the control without saving and releases it.
     void CloseBrowser();
     // Sets the control's width and height; nothing without a control.
@@ -126,8 +126,8 @@ class BrowserHost final : public IOleClientSite,
                                      UINT* argumentError) override;
 
   private:
-    HRESULT AttachBrowser();
-    HRESULT ConnectBrowserEvents();
+    [[nodiscard]] HRESULT AttachBrowser();
+    [[nodiscard]] HRESULT ConnectBrowserEvents();
     void DisconnectBrowserEvents();
     // BeforeNavigate2: the link policy on the navigation's URL.
     void InterceptOpenLink(DISPPARAMS& params);

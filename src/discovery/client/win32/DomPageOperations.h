@@ -14,14 +14,14 @@ class DomPageOperations final : public PageOperations {
   public:
     explicit DomPageOperations(BrowserHost& host);
 
-    HResult NavigateTo(const std::string& url) override;
-    HResult QueryPageLoading(bool& loading) override;
-    HResult CreateEndpointElement(const std::string& id, const std::string& html,
-                                  std::unique_ptr<EndpointElement>& element) override;
-    HResult InsertEndpointElement(EndpointElement& element,
-                                  const std::optional<std::string>& anchor) override;
-    HResult RemoveElementById(const std::string& id) override;
-    HResult SetElementHtml(const std::string& id, const std::string& html) override;
+    [[nodiscard]] HResult NavigateTo(const std::string& url) override;
+    [[nodiscard]] HResult QueryPageLoading(bool& loading) override;
+    [[nodiscard]] HResult CreateEndpointElement(const std::string& id, const std::string& html,
+                                                std::unique_ptr<EndpointElement>& element) override;
+    [[nodiscard]] HResult InsertEndpointElement(EndpointElement& element,
+                                                const std::optional<std::string>& anchor) override;
+    [[nodiscard]] HResult RemoveElementById(const std::string& id) override;
+    [[nodiscard]] HResult SetElementHtml(const std::string& id, const std::string& html) override;
 
   private:
     BrowserHost& host;

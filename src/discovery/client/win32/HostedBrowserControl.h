@@ -23,7 +23,7 @@ class HostedBrowserControl final : public BrowserControl, private RootPageListen
     HostedBrowserControl& operator=(const HostedBrowserControl&) = delete;
     ~HostedBrowserControl() override;
 
-    bool Create(HWND__* window, RootPageListener& rootListener) override;
+    [[nodiscard]] bool Create(HWND__* window, RootPageListener& rootListener) override;
     void Resize(uint32_t width, uint32_t height) override;
     void ExecCommand(uint32_t commandId) override;
     PageOperations& Page() override { return page; }

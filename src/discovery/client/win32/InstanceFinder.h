@@ -15,6 +15,6 @@ inline constexpr wchar_t INSTANCE_EVENT_NAME[] =
 // of its process and FindWindowW by the class name. `policy` is string 23. True when this
 // instance may go on; false when it is to end silently (the previous window was shown, or did
 // not close within a second).
-bool ApplyInstancePolicy(int showCommand, const std::optional<std::string>& policy);
+[[nodiscard]] bool ApplyInstancePolicy(int showCommand, const std::optional<std::string>& policy);
 
 } // namespace orvdsc

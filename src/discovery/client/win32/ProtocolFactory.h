@@ -34,6 +34,6 @@ class ProtocolFactory final : public IClassFactory {
 
 // Registers `factory` with URL Moniker as the temporary namespace handler of "orvdsc" for this
 // process. Call after OLE was initialised; the registration lasts until the process ends.
-HRESULT RegisterResourceProtocol(ProtocolFactory& factory);
+[[nodiscard]] HRESULT RegisterResourceProtocol(ProtocolFactory& factory);
 
 } // namespace orvdsc

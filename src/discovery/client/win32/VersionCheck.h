@@ -18,6 +18,6 @@ BrowserVersion ReadBrowserVersion();
 // True when the browser may be used (major version 5 or later). Otherwise shows, without owner,
 // text 4 with the error's system text when the version cannot be read, or text 5 when it is too
 // old, both under caption 3.
-bool CheckBrowserVersion(MessageBoxes& boxes);
+[[nodiscard]] bool CheckBrowserVersion(MessageBoxes& boxes);
 
 } // namespace orvdsc

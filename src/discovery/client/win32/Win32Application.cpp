@@ -214,7 +214,7 @@ intptr_t Win32Application::HandleMessage(HWND__* window, uint32_t message, uintp
         // The strings are released here whether or not the logic uses them.
         WindowMessage posted = TakePostedMessage(message, wParam, lParam);
         if (logic) {
-            logic->HandleMessage(posted);
+            static_cast<void>(logic->HandleMessage(posted));
         }
         return 0;
     }

@@ -37,20 +37,20 @@ class Win32Application : private StartupSteps, private AboutPresenter, private R
     Win32Application& operator=(const Win32Application&) = delete;
 
     // False: the process ends at once with exit code 0.
-    bool Start(int showCommand);
-    int RunMessageLoop();
+    [[nodiscard]] bool Start(int showCommand);
+    [[nodiscard]] int RunMessageLoop();
 
     // The main window's procedure, for the one application of the process.
     static intptr_t __stdcall MainWindowProc(HWND__* window, uint32_t message, uintptr_t wParam,
                                              intptr_t lParam);
 
   private:
-    bool CheckEngineVersion() override;
-    bool ApplyInstancePolicy(int showCommand) override;
-    bool CreateBrowserWindow() override;
-    HResult NavigateTo(const std::string& url) override;
+    [[nodiscard]] bool CheckEngineVersion() override;
+    [[nodiscard]] bool ApplyInstancePolicy(int showCommand) override;
+    [[nodiscard]] bool CreateBrowserWindow() override;
+    [[nodiscard]] HResult NavigateTo(const std::string& url) override;
     void CreateWindowLogic(const ShellSettings& settings) override;
-    bool InitSockets() override;
+    [[nodiscard]] bool InitSockets() override;
     void ShowWindow(int showCommand) override;
     void ShowAbout(const std::string& text) override;
     // The start page came through the browser's protocol: the logic starts its ready poll.
@@ -58,7 +58,7 @@ class Win32Application : private StartupSteps, private AboutPresenter, private R
     // So did another page: the not-found page's diagnosis waits for it.
     void OnResourceServed(std::string_view url) override;
 
-    bool RegisterMainWindowClass();
+    [[nodiscard]] bool RegisterMainWindowClass();
     intptr_t HandleMessage(HWND__* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
     void Shutdown();
 

@@ -12,8 +12,8 @@ namespace orvdsc {
 
 // `pattern` with "%n" and "%1".."%99" expanded by the system's FormatMessageW, the inserts as
 // strings; nothing when the system refuses the pattern.
-std::optional<std::wstring> FormatWithInserts(const std::wstring& pattern,
-                                              const std::vector<std::wstring>& inserts);
+[[nodiscard]] std::optional<std::wstring>
+FormatWithInserts(const std::wstring& pattern, const std::vector<std::wstring>& inserts);
 
 // Message boxes with MessageBoxW, owned by the main window once it exists; the system's text
 // for an error code from FormatMessageW (its trailing line break removed).
@@ -22,7 +22,7 @@ class Win32MessageBoxes : public MessageBoxPresenter {
     void SetOwner(HWND__* window) { owner = window; }
     int ShowMessageBox(bool owned, const std::string& text, const std::string& caption,
                        uint32_t boxType) override;
-    std::optional<std::string> SystemErrorText(HResult code) override;
+    [[nodiscard]] std::optional<std::string> SystemErrorText(HResult code) override;
 
   private:
     HWND__* owner = nullptr;

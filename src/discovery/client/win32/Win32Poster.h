@@ -15,7 +15,7 @@ namespace orvdsc {
 class Win32Poster : public WindowMessagePoster {
   public:
     void SetWindow(HWND__* target) { window = target; }
-    bool Post(WindowMessage& message) override;
+    [[nodiscard]] bool Post(WindowMessage& message) override;
 
   private:
     // Read by the posting threads, set by the main thread.

@@ -18,7 +18,8 @@ constexpr int RECEIVE_PENDING = -1;
 
 // The wait loop itself, for a socket already set up by ReceiveWhenReady.
 template <typename Attempt>
-int WaitAndAttempt(const ChannelHandles& handles, uint32_t timeoutSeconds, Attempt& attempt) {
+[[nodiscard]] int WaitAndAttempt(const ChannelHandles& handles, uint32_t timeoutSeconds,
+                                 Attempt& attempt) {
     // Whole seconds as the engine counts them, multiplied in 32 bits as the wait takes them.
     const DWORD milliseconds = timeoutSeconds * 1000u;
     const WSAEVENT events[2] = {handles.readEvent.Get(), handles.stopEvent.Get()};
@@ -46,7 +47,8 @@ int WaitAndAttempt(const ChannelHandles& handles, uint32_t timeoutSeconds, Attem
 // signal is set or the wait fails, 5 when the socket cannot be set up. The socket is blocking
 // again afterwards.
 template <typename Attempt>
-int ReceiveWhenReady(const ChannelHandles& handles, uint32_t timeoutSeconds, Attempt attempt) {
+[[nodiscard]] int ReceiveWhenReady(const ChannelHandles& handles, uint32_t timeoutSeconds,
+                                   Attempt attempt) {
     SOCKET socketHandle = handles.socket.Get();
     u_long nonBlocking = 1;
     if (ioctlsocket(socketHandle, FIONBIO, &nonBlocking) != 0) {

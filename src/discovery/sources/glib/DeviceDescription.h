@@ -29,8 +29,8 @@ struct DeviceDescription {
 // Parses a description document of at most `limits.maxDescription` bytes. Nothing when it is
 // larger, is no XML, or has no root element "root" with a "device" in it. The parser loads no
 // external entity or DTD and substitutes no entity beyond the predefined ones.
-std::optional<DeviceDescription> ParseDeviceDescription(std::string_view document,
-                                                        const ServiceLimits& limits);
+[[nodiscard]] std::optional<DeviceDescription> ParseDeviceDescription(std::string_view document,
+                                                                      const ServiceLimits& limits);
 
 // The icon to show: the first PNG no wider than 128 pixels, else the first PNG, else the first
 // icon; nothing when there is none.

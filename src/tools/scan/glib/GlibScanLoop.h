@@ -25,7 +25,7 @@ class GlibScanLoop final : public ScanLoop {
     GlibScanLoop& operator=(const GlibScanLoop&) = delete;
 
     void Post(std::function<void()> task) override;
-    bool StartClock(uint32_t seconds, std::function<void()> tick) override;
+    [[nodiscard]] bool StartClock(uint32_t seconds, std::function<void()> tick) override;
     void Run(double timeoutSeconds) override;
     void Quit() override;
     void Drain() override;
