@@ -21,7 +21,7 @@
 // The window over the loopback content (queries to 127.0.0.1:41176 every second), devices
 // answering from a responder on loopback. Run under xvfb-run; each figure is wall-clock time
 // measured around the real main loop.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 constexpr char ENDPOINT_COUNT[] = "document.querySelectorAll('body > div[id^=\"ep_\"]').length";
@@ -423,7 +423,7 @@ BENCHMARK(BM_ThousandDevicesTogether)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test
 
 int main(int argc, char** argv) {
     g_setenv("NO_AT_BRIDGE", "1", TRUE);

@@ -48,7 +48,7 @@ void RenderBodyTemplate(benchmark::State& state) {
     for (auto _ : state) {
         ListScope attrScope(attributes.get(), "attr");
         EndpointLikeScope endpointScope;
-        ResourceStream stream(fixtures::kBodyTemplate, fixtures::kBodyTemplateSize);
+        ResourceStream stream(test::kBodyTemplate, test::kBodyTemplateSize);
         OutputBuffer output;
         TemplateRun run;
         PushedScope outer(run, attrScope);

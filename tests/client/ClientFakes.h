@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc::testing {
+namespace orvdsc::test {
 
 // A poster that records every message it takes; `accept` false makes every Post fail.
 class FakePoster : public WindowMessagePoster {
@@ -125,4 +125,4 @@ class TestContent {
     ProgramContent content{};
 };
 
-} // namespace orvdsc::testing
+} // namespace orvdsc::test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc::testing {
+namespace orvdsc::test {
 
 inline AttrList Attributes(const std::string& query) {
     std::vector<char> text(query.begin(), query.end());
@@ -71,4 +71,4 @@ inline std::string Fragment(const std::string& url, const std::string& urlText,
     return html + "\n </tr>\n</table><hr>\n\n";
 }
 
-} // namespace orvdsc::testing
+} // namespace orvdsc::test

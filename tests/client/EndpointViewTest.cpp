@@ -17,13 +17,8 @@
 #include <set>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
-
-using testing::Attributes;
-using testing::DeviceAddress;
-using testing::FakePoster;
-using testing::Fragment;
 
 class EndpointViewTest : public ::testing::Test {
   protected:
@@ -51,7 +46,7 @@ class EndpointViewTest : public ::testing::Test {
     }
     void SetTemplate(const std::string& bytes) { content.SetResource("TEMPLATE", "BODY", bytes); }
 
-    testing::TestContent content;
+    TestContent content;
     std::unique_ptr<ContentStore> store;
     FakePoster poster;
 };
@@ -289,10 +284,10 @@ TEST_F(EndpointViewTest, EpUrlKeepsAnyDeviceSchemeInsideItsAttribute) {
 }
 
 TEST_F(EndpointViewTest, EndpointTagsAnswerTheirNamesOnly) {
-    SetTemplate(testing::Substitution("moniker", "quote=html") + testing::Text("|") +
-                testing::If("is-class", "class=printer", testing::Text("printer")) +
-                testing::Text("|") + testing::Substitution("ep-url", "trim-rear=&trunc=7") +
-                testing::Text("|") + testing::Substitution("attr-val", "name=descr"));
+    SetTemplate(Substitution("moniker", "quote=html") + Text("|") +
+                If("is-class", "class=printer", Text("printer")) + Text("|") +
+                Substitution("ep-url", "trim-rear=&trunc=7") + Text("|") +
+                Substitution("attr-val", "name=descr"));
     auto view = View("port=80&_dp_vers=1&class=camera&class=printer&descr=d");
     EXPECT_EQ(std::string(view->RenderEndpoint().get()),
               std::string(view->elementId) + "|printer|http://|d");
@@ -302,14 +297,14 @@ TEST_F(EndpointViewTest, EndpointTagsAnswerTheirNamesOnly) {
 
     // Templates that end the render: nothing is posted.
     const std::string failing[] = {
-        testing::If("is-class", "", testing::Text("x")),   // no "class" argument
-        testing::Substitution("icon-url"),                 // no icon attributes
-        testing::Substitution("moniker2"),                 // no scope answers
-        testing::Substitution("Moniker"),                  //
-        testing::Substitution("have-icon"),                // a test used as a substitution
-        testing::If("moniker", "", testing::Text("x")),    // a value used as a test
-        testing::Substitution("attr-val", "name=missing"), // no value, no default
-        std::string("\x07\x00\x00", 3),                    // damaged data
+        If("is-class", "", Text("x")),            // no "class" argument
+        Substitution("icon-url"),                 // no icon attributes
+        Substitution("moniker2"),                 // no scope answers
+        Substitution("Moniker"),                  //
+        Substitution("have-icon"),                // a test used as a substitution
+        If("moniker", "", Text("x")),             // a value used as a test
+        Substitution("attr-val", "name=missing"), // no value, no default
+        std::string("\x07\x00\x00", 3),           // damaged data
     };
     for (const std::string& bytes : failing) {
         SetTemplate(bytes);
@@ -360,7 +355,7 @@ TEST_F(EndpointViewTest, ElementIdsAreShortUniqueAndCountTheViews) {
 }
 
 TEST(ClientDiscoverer, MessageSequenceOfOneEndpoint) {
-    testing::TestContent content;
+    TestContent content;
     content.CopyFrom(GetProgramContent());
     ContentStore store(content.Build());
     FakePoster poster;
@@ -407,7 +402,7 @@ TEST(ClientDiscoverer, MessageSequenceOfOneEndpoint) {
 }
 
 TEST(ClientDiscoverer, FailedPostLeavesTheMessageWithTheSenderAndTheViewWorking) {
-    testing::TestContent content;
+    TestContent content;
     content.CopyFrom(GetProgramContent());
     ContentStore store(content.Build());
     FakePoster poster;
@@ -447,4 +442,4 @@ TEST(ClientDiscoverer, FailedPostLeavesTheMessageWithTheSenderAndTheViewWorking)
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -63,11 +63,11 @@ TEST(EngineDiscoveryControl, ContentConfiguredDiscoveryPostsTheDevice) {
     ASSERT_NE(device.port, 0);
     const char* const options[] = {"bind:127.0.0.1", nullptr};
     const DiscoveryConfig loopback = {device.port, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};
-    testing::TestContent content;
+    TestContent content;
     content.CopyFrom(GetProgramContent());
     content.discovery = &loopback;
     ContentStore store(content.Build());
-    testing::FakePoster poster;
+    FakePoster poster;
     EngineDiscoveryControl discovery(store, poster);
     ASSERT_TRUE(discovery.InitSockets());
     ASSERT_TRUE(discovery.StartDiscovery());
@@ -95,11 +95,11 @@ TEST(EngineDiscoveryControl, DiagnosisCountsTheRunningSearchAndNothingOnceStoppe
     ASSERT_NE(device.port, 0);
     const char* const options[] = {"bind:127.0.0.1", nullptr};
     const DiscoveryConfig loopback = {device.port, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};
-    testing::TestContent content;
+    TestContent content;
     content.CopyFrom(GetProgramContent());
     content.discovery = &loopback;
     ContentStore store(content.Build());
-    testing::FakePoster poster;
+    FakePoster poster;
     EngineDiscoveryControl discovery(store, poster);
     EXPECT_FALSE(discovery.Diagnosis().engine.has_value()) << "nothing runs yet";
     ASSERT_TRUE(discovery.StartDiscovery());
@@ -126,11 +126,11 @@ TEST(EngineDiscoveryControl, DiagnosisCountsTheRunningSearchAndNothingOnceStoppe
 TEST(EngineDiscoveryControl, MalformedClassListKeepsDiscoveryFromStarting) {
     const char* const options[] = {"bind:127.0.0.1", nullptr};
     const DiscoveryConfig loopback = {9, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};
-    testing::TestContent content;
+    TestContent content;
     content.discovery = &loopback;
     content.SetResource("LIST", "CLASS", "printer");
     ContentStore store(content.Build());
-    testing::FakePoster poster;
+    FakePoster poster;
     EngineDiscoveryControl discovery(store, poster);
     EXPECT_FALSE(discovery.StartDiscovery());
     discovery.StopDiscovery();
@@ -139,13 +139,13 @@ TEST(EngineDiscoveryControl, MalformedClassListKeepsDiscoveryFromStarting) {
 TEST(EngineDiscoveryControl, StringsAndClassListOfTheContentOverrideTheDefaults) {
     const char* const options[] = {"bind:127.0.0.1", nullptr};
     const DiscoveryConfig loopback = {9, 0, options, "127.0.0.1", 1380, 2, 50, nullptr};
-    testing::TestContent content;
+    TestContent content;
     content.discovery = &loopback;
     content.SetString(21, "0x10");
     content.SetString(22, "abc");
     content.SetResource("list", "class", std::string("printer\0camera\0", 15));
     ContentStore store(content.Build());
-    testing::FakePoster poster;
+    FakePoster poster;
     EngineDiscoveryControl discovery(store, poster);
     ASSERT_TRUE(discovery.StartDiscovery());
     const DiscoveryConfig& working = WorkingDiscoveryConfig();
@@ -160,4 +160,4 @@ TEST(EngineDiscoveryControl, StringsAndClassListOfTheContentOverrideTheDefaults)
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

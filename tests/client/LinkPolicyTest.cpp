@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 struct Kind {
@@ -75,4 +75,4 @@ TEST(LinkPolicy, TheSchemeListDecidesAsItDoesForThePage) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(LoopbackVariant, ChangesOnlyWhatItNames) {
@@ -52,4 +52,4 @@ TEST(LoopbackVariant, KeepsTheOtherSourcesOnThisMachine) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc::testing {
+namespace orvdsc::test {
 
 using Log = std::vector<std::string>;
 
@@ -131,4 +131,4 @@ class FakeServices : public SoundPlayer,
     DiagnosisReport report;
 };
 
-} // namespace orvdsc::testing
+} // namespace orvdsc::test

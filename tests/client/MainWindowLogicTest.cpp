@@ -9,10 +9,8 @@
 
 #include <gtest/gtest.h>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
-
-using testing::Log;
 
 // The shipping settings unless a test changes them.
 ShellSettings Shipping() {
@@ -57,10 +55,10 @@ class MainWindowLogicTest : public ::testing::Test {
     }
 
     Log log;
-    testing::FakePage page{log};
-    testing::FakeTimers timers{log};
-    testing::FakeServices services{log};
-    testing::TestContent content;
+    FakePage page{log};
+    FakeTimers timers{log};
+    FakeServices services{log};
+    TestContent content;
     std::unique_ptr<ContentStore> store;
     std::unique_ptr<MessageBoxes> boxes;
     std::unique_ptr<MainWindowLogic> window;
@@ -395,4 +393,4 @@ TEST_F(MainWindowLogicTest, AboutShowsTheTextWhenPresent) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

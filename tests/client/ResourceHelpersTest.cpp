@@ -20,7 +20,7 @@
 
 #include "client/LookupBackend.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // The generated tables of the content library that this test links.
@@ -118,8 +118,7 @@ TEST(ResourceHelpers, StringTableEntriesOfAnyLengthAndAbsentOnes) {
 }
 
 TEST(ResourceHelpers, ResourcesAreFoundInAnyCaseWithTheirBytes) {
-    const std::string body(reinterpret_cast<const char*>(fixtures::kBodyTemplate),
-                           fixtures::kBodyTemplateSize);
+    const std::string body(reinterpret_cast<const char*>(kBodyTemplate), kBodyTemplateSize);
     const struct {
         const char* type;
         const char* name;
@@ -185,4 +184,4 @@ TEST(ResourceHelpers, TextResourcesAsTerminatedTexts) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

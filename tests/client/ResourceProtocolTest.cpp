@@ -11,10 +11,8 @@
 #include <string_view>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
-
-using testing::FakeSink;
 
 struct CountingListener : RootPageListener {
     void OnRootPageServed() override { ++served; }
@@ -165,7 +163,7 @@ TEST(ResourceProtocol, ServedResourceIsToldWithItsUrlAndOnlyWhenServedCompletely
 }
 
 TEST(ResourceProtocol, MimeWithoutContentIsEFail) {
-    testing::TestContent content;
+    TestContent content;
     content.SetResource("MIME", "LIB.LONELY", "text/plain");
     content.SetResource("MIME", "ROOT", "text/html");
     ContentStore store(content.Build());
@@ -180,4 +178,4 @@ TEST(ResourceProtocol, MimeWithoutContentIsEFail) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -16,13 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
-
-using testing::Attributes;
-using testing::DeviceAddress;
-using testing::FakePoster;
-using testing::Fragment;
 
 ServiceRecord MakeRecord(ServiceSource source, const std::string& key, uint16_t port,
                          const std::string& path, const std::string& descr,
@@ -81,7 +76,7 @@ class ServiceRowViewTest : public ::testing::Test {
                                               registry);
     }
 
-    testing::TestContent content;
+    TestContent content;
     std::unique_ptr<ContentStore> store;
     FakePoster window;
     OrvpUrlRegistry registry{window};
@@ -268,4 +263,4 @@ TEST(OrvpUrlRegistry, OnlyTheEnginesDeliveredMessagesCount) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

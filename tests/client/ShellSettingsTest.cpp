@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(LoadSettings, ReadsEachEntryAndItsAbsence) {
@@ -55,7 +55,7 @@ TEST(LoadSettings, ReadsEachEntryAndItsAbsence) {
         {{{20, "orvdsc:res,notfound"}}, false, {{}, {}, {}, {}, 0, 0, 100}},
     };
     for (const Case& c : cases) {
-        testing::TestContent content;
+        TestContent content;
         for (const auto& [id, text] : c.strings) {
             content.SetString(id, text);
         }
@@ -73,7 +73,7 @@ TEST(LoadSettings, ReadsEachEntryAndItsAbsence) {
 }
 
 TEST(LoadSettings, EmptyEntriesCountAsAbsent) {
-    testing::TestContent content;
+    TestContent content;
     content.SetString(17, "");
     content.SetString(20, "");
     content.SetString(25, "");
@@ -149,7 +149,7 @@ struct FakePresenter : MessageBoxPresenter {
 };
 
 TEST(MessageBoxes, LoadFormatAndShowOrStaySilent) {
-    testing::TestContent content;
+    TestContent content;
     content.SetString(1, "Unknown fatal error");
     content.SetString(3, "Failed to Start");
     content.SetString(6, "The embedded browser could not be managed:%n%1");
@@ -174,7 +174,7 @@ TEST(MessageBoxes, LoadFormatAndShowOrStaySilent) {
     EXPECT_EQ(boxes.ShowMessage(true, 3, 8, BOX_OK, {"one"}), 0) << "formatting fails";
     EXPECT_TRUE(presenter.shown.empty());
 
-    testing::TestContent bare;
+    TestContent bare;
     bare.SetString(3, "Failed");
     bare.SetString(6, "%1");
     ContentStore bareStore(bare.Build());
@@ -185,4 +185,4 @@ TEST(MessageBoxes, LoadFormatAndShowOrStaySilent) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 std::string Resource(const ContentStore& store, const char* type, const char* name) {
@@ -48,8 +48,7 @@ TEST(ShippingContent, ResourcesHaveTheirFixedSizesAndAreFoundInAnyCase) {
     }
     EXPECT_EQ(Resource(store, "LIST", "SCHEME"), std::string("http\0https\0", 11));
     EXPECT_EQ(Resource(store, "template", "body"),
-              std::string(reinterpret_cast<const char*>(fixtures::kBodyTemplate),
-                          fixtures::kBodyTemplateSize));
+              std::string(reinterpret_cast<const char*>(kBodyTemplate), kBodyTemplateSize));
     EXPECT_EQ(store.LoadResourceText("mime", "root"), "text/html");
     EXPECT_EQ(store.LoadResourceText("MIME", "lib.notfound"), "text/html");
     EXPECT_EQ(store.LoadResourceText("Mime", "LIB.Spinner"), "image/gif");
@@ -278,4 +277,4 @@ TEST(ShippingContent, SpinnerIsAnEndlessTwelveFrameGif) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 using Log = std::vector<std::string>;
@@ -65,7 +65,7 @@ class StartupTest : public ::testing::Test {
     }
 
     static constexpr int SHOW_COMMAND = 10;
-    testing::TestContent content;
+    TestContent content;
     std::unique_ptr<ContentStore> store;
     RecordingSteps steps;
 };
@@ -129,4 +129,4 @@ TEST_F(StartupTest, StartPageFailuresPostTheirQuitCodeAndKeepTheWindowHidden) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 const std::string R = "\xEF\xBF\xBD"; // U+FFFD
@@ -74,4 +74,4 @@ TEST(InsertAnchor, NamesThePlaceOfNewElements) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

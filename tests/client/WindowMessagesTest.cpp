@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(WindowMessage, MakersPlaceTheValuesAsThePlatformMessagesCarryThem) {
@@ -52,4 +52,4 @@ TEST(WindowMessage, ReadersFindTheirValueOnlyInTheMessagesThatCarryIt) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -20,7 +20,7 @@
 #include "engine/LoopbackIndex.h"
 #include "text/Status.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(DeviceRecord, MakesAnAnswerThatTheEngineAccepts) {
@@ -361,4 +361,4 @@ TEST(InterfaceList, ListsTheLoopbackInterfaceWithItsIndex) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

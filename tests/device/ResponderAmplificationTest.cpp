@@ -18,7 +18,7 @@
 #include "discovery/engine/SocketUtil.h"
 #include "text/Status.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 const uint32_t LOOPBACK = AddressFromOctets(127, 0, 0, 1);
@@ -140,4 +140,4 @@ TEST(ResponderAmplification, AFloodFromManyAddressesGetsLittleMoreThanItSends) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -21,7 +21,7 @@
 #include "discovery/engine/UdpChannel.h"
 #include "text/Status.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 const char CHILD_MARK[] = "ORVDSC_RESPONDER_NETNS_CHILD";
@@ -214,4 +214,4 @@ TEST(ResponderNamespaces, OnlyTheQuerierOnTheLinkIsAnswered) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

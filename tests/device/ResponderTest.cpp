@@ -14,7 +14,7 @@
 #include "integration/LoopbackRig.h"
 #include "text/Status.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 const uint32_t LOOPBACK = AddressFromOctets(127, 0, 0, 1);
@@ -208,4 +208,4 @@ TEST(ResponderLegitimateUse, AFewClientsFindEveryDeviceAndNothingIsWithheld) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -13,7 +13,7 @@
 // endpoints before the body's first child), "END" (after its last child) and the id of an
 // element of the start page (directly behind that element). Devices P, Q and R turn up one
 // after another; the page must then hold them in the order that the anchor rule gives.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 constexpr char BODY_ORDER[] = R"JS(
@@ -132,4 +132,4 @@ TEST_F(AnchorOrder, ABurstOfChangesEndsAsTheChangesOneByOne) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

@@ -9,7 +9,7 @@
 
 // The commands of the window as a user reaches them: the right-click menu, the keys and the
 // About box, acted out with xdotool on the test's X display.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 // The labels of the popup menu that is open now ("-" for a separator), or empty.
@@ -391,4 +391,4 @@ TEST_F(Commands, PrintPreviewOpensAPdfOfThePage) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

@@ -9,7 +9,7 @@
 
 // The window over the loopback content: queries to 127.0.0.1:41176 every second, devices expire
 // after 6 seconds of silence, endpoints inserted before the body's first child.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 constexpr int APPEAR_MS = 8000;
@@ -196,4 +196,4 @@ TEST_F(DeviceFlow, MessagesKeepTheirOrderAndIdsTieThemTogether) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

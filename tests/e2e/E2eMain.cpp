@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 FakeDefaultHandler* defaultHandler = nullptr;
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test
 
 // The window's tests share one process-wide default URL handler, installed before anything can
 // ask GIO for an application; accessibility and D-Bus are not wanted under Xvfb. Each test
@@ -28,12 +28,12 @@ int main(int argc, char** argv) {
     g_setenv("XDG_RUNTIME_DIR", runtimeDir, TRUE);
     int status = 0;
     {
-        orvdsc::e2e::FakeDefaultHandler handler;
-        orvdsc::e2e::defaultHandler = &handler;
+        orvdsc::test::FakeDefaultHandler handler;
+        orvdsc::test::defaultHandler = &handler;
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
     }
-    orvdsc::e2e::Shell(std::string("rm -rf '") + runtimeDir + "'");
+    orvdsc::test::Shell(std::string("rm -rf '") + runtimeDir + "'");
     g_free(runtimeDir);
     return status;
 }

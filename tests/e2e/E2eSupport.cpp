@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 
 namespace {
 
@@ -194,4 +194,4 @@ bool Screenshot(const std::string& path) {
     return Shell("import -window root '" + path + "' >/dev/null 2>&1") == 0;
 }
 
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

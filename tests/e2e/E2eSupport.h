@@ -14,7 +14,7 @@ typedef struct _WebKitWebView WebKitWebView;
 // Helpers of the window's end-to-end tests: the real main loop driven until a condition holds
 // (never a fixed sleep), script read-back of the live page, devices answering on loopback, the
 // user's default URL handler replaced by a recorder, and the X tools that act as the user.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 
 // Runs the thread-default main loop until `done` holds or `timeoutMs` passed; true when it
 // held. The loop wakes at least every few milliseconds to look at the condition.
@@ -94,4 +94,4 @@ unsigned long XWindowOf(void* gtkWindow);
 // Saves a screenshot of the whole X screen to `path` (ImageMagick's import); true on success.
 bool Screenshot(const std::string& path);
 
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

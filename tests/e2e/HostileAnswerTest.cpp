@@ -11,7 +11,7 @@
 // device sends, the page holds only the template's own elements, nothing is handed to the
 // default handler without the user, and a user's activation of a device's link opens at most
 // the device's own http(s)://address:port/.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 constexpr int APPEAR_MS = 8000;
@@ -323,4 +323,4 @@ TEST_F(HostileAnswers, OnlyAUsersLinkActivationInThePageOpensAListedScheme) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

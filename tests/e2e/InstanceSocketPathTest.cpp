@@ -12,7 +12,7 @@
 // Where the single-instance socket goes: the runtime directory only when it is private to the
 // user, else the private fallback, made when missing and refused when another user or a wider
 // mode got there first.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 enum class Runtime {
@@ -214,4 +214,4 @@ TEST_F(InstanceSocketPathTest, PrivateRuntimeDirectoryElsePrivateFallback) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

@@ -18,12 +18,6 @@
 namespace orvdsc::test {
 namespace {
 
-using e2e::Evaluate;
-using e2e::LoopbackDevices;
-using e2e::RunUntil;
-using e2e::Shell;
-using e2e::WaitForValue;
-
 // An interface name that is markup if it is ever spliced into the page.
 constexpr char HOSTILE_INTERFACE[] = "<b>lan&";
 constexpr char NOTHING_HEARD[] = "nothing was heard at all: a firewall may drop UDP port 1175";
@@ -59,7 +53,7 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-class NotFoundDiagnosis : public e2e::WindowFixture {
+class NotFoundDiagnosis : public WindowFixture {
   protected:
     static void SetUpTestSuite() {
         // Before the window opens: the web engine's processes inherit the namespace, and the
@@ -95,7 +89,7 @@ class NotFoundDiagnosis : public e2e::WindowFixture {
                                "String(document.querySelectorAll('#orvdsc-diagnosis').length)", "1",
                                5000),
                   "1");
-        e2e::RunFor(500);
+        RunFor(500);
         EXPECT_EQ(Evaluate(View(), "String(document.querySelectorAll('#orvdsc-diagnosis').length)"),
                   "1");
     }
@@ -155,14 +149,14 @@ TEST_F(NotFoundDiagnosis, SilenceShowsThePageIntactWithEveryInterfaceAndTheFirew
     EXPECT_NE(sources.find("\"SSDP: "), std::string::npos) << sources;
 
     // For people to look at: the page as painted once the block has been drawn.
-    e2e::RunFor(800);
-    e2e::Screenshot(std::string(ORVDSC_E2E_ARTIFACTS) + "/not-found-diagnosis.png");
+    RunFor(800);
+    Screenshot(std::string(ORVDSC_E2E_ARTIFACTS) + "/not-found-diagnosis.png");
 }
 
 TEST_F(NotFoundDiagnosis, AnswersOfAnotherVersionAreNamedAndRetryFindsTheDeviceAgain) {
     WaitForStartPage();
     {
-        LoopbackDevices old(e2e::DeviceList{{"port=8080&_dp_vers=2&descr=Old", "127.0.0.2"}}, 1176,
+        LoopbackDevices old(DeviceList{{"port=8080&_dp_vers=2&descr=Old", "127.0.0.2"}}, 1176,
                             {"mcast:238.17.40.9"}, 1175);
         ASSERT_EQ(old.Start(), 0);
         WaitForDiagnosis();
@@ -172,7 +166,7 @@ TEST_F(NotFoundDiagnosis, AnswersOfAnotherVersionAreNamedAndRetryFindsTheDeviceA
     EXPECT_EQ(Evaluate(View(), Items("orvdsc-hints")), std::string("[\"") + WRONG_VERSION + "\"]");
 
     // Retry: the start page without the block, and a device that now answers in it.
-    LoopbackDevices current(e2e::DeviceList{{"port=8080&descr=Current", "127.0.0.3"}}, 1176,
+    LoopbackDevices current(DeviceList{{"port=8080&descr=Current", "127.0.0.3"}}, 1176,
                             {"mcast:238.17.40.9"}, 1175);
     ASSERT_EQ(current.Start(), 0);
     Evaluate(View(), "document.querySelector('a[href=\"orvdsc:root\"]').click(); 'clicked'");

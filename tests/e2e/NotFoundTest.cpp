@@ -7,7 +7,7 @@
 #include <cstring>
 
 // Over a content whose not-found page comes 3 seconds after discovery started.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 bool ShowsUri(WebKitWebView* view, const char* uri) {
@@ -44,4 +44,4 @@ TEST_F(NotFound, PageComesWhenNobodyAnswersAndRetryStartsAgain) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

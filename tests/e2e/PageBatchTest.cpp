@@ -9,7 +9,7 @@
 // The window's page operations over the loopback content (new endpoints before the body's first
 // child): what they add to the page for assistive technology, the place of elements inserted
 // behind an anchor that goes away in the same batch, and changes asked for while a page loads.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 using PageBatch = WindowFixture;
@@ -96,4 +96,4 @@ TEST_F(PageBatch, ChangesAskedForWhileAPageLoadsReachThatPage) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

@@ -11,7 +11,7 @@
 
 // The window's message queue: posts from worker threads reach the main loop in order, a post
 // hands the strings over only when it succeeds, and after Close nothing is delivered any more.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 TEST(Poster, ManyThreadsDeliverEachThreadsMessagesInOrder) {
@@ -91,4 +91,4 @@ TEST(Poster, CloseWhileWorkersPostIsSafe) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

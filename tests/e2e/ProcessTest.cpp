@@ -19,7 +19,7 @@
 
 // The program as processes: exit statuses of the start-up failures and the single-instance
 // policies between two instances of the same user, through the executables of test variants.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 
 extern FakeDefaultHandler* defaultHandler;
 
@@ -481,4 +481,4 @@ TEST(Process, ShippingProgramInAPrivateNamespaceShowsTheDevice) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

@@ -7,7 +7,7 @@
 // The "orvdsc" scheme as the live view sees it: what the program's content serves arrives with
 // its type and bytes; what the protocol refuses fails visibly as a failed load (the engine's
 // error page), never as an empty page that looks like success.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 struct LoadOutcome {
@@ -90,4 +90,4 @@ TEST_F(Scheme, NavigationToWhatIsNoUrlIsRefused) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

@@ -7,7 +7,7 @@
 // 238.17.40.9:1176 on the default interface), run inside a private network namespace that this
 // test makes, where the default interface is the namespace's own loopback. Nothing leaves the
 // namespace. Skipped where namespaces may not be made.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 class ShippingInNamespace : public WindowFixture {
@@ -47,4 +47,4 @@ TEST_F(ShippingInNamespace, DevicesAnsweringTheShippingQueryAreShown) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

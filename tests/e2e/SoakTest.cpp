@@ -24,7 +24,7 @@
 //
 // It runs beside the other window tests: its content discovers on loopback ports of its own, and
 // its single-instance channel lives in the test program's own runtime directory (E2eMain.cpp).
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 constexpr uint16_t SOAK_QUERY_PORT = 41186;
@@ -142,4 +142,4 @@ TEST_F(Soak, DevicesComeChangeAndGoForAMinute) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

@@ -6,7 +6,7 @@
 // endpoint (string 25 "1:100"): the first device shown makes the window play WAVE 1 through
 // GStreamer. Without an audio device the sound ends in an error and is dropped; either way it
 // was played for, it ended, and the window went on.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 using SoundInWindow = WindowFixture;
@@ -42,4 +42,4 @@ TEST_F(SoundInWindow, DesktopWithEventSoundsOffHearsNothing) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

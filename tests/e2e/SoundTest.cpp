@@ -7,7 +7,7 @@
 // The discovery sound through GStreamer, with a sink that needs no audio device: the program's
 // WAVE 1 plays to its end from memory; a request while it plays is dropped, not queued; a
 // damaged image ends in an error that drops the sound and leaves the player usable.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 TEST(Sound, PlaysFromMemoryDropsWhileBusyAndSurvivesBadData) {
@@ -46,4 +46,4 @@ TEST(Sound, MissingOutputDropsTheSoundWithoutBlocking) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

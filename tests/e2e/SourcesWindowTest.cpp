@@ -16,7 +16,7 @@
 // private network and mount namespaces of the sources' rig (a veth link, a private system bus, a
 // daemon of the test's own). The test re-runs itself inside them; nothing leaves them. Skipped
 // where namespaces may not be made or the daemons are not installed.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 using test::AvahiDaemon;
@@ -195,4 +195,4 @@ TEST_F(SourcesInWindow, SsdpDevicesAreRowsOfTheirPresentationPagesUntilByebye) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

@@ -7,7 +7,7 @@
 // computed it: long words wrap, a device's text is isolated for bidirectional text, failed
 // icons are hidden, the page follows the desktop's dark theme, and at twice the pixel density
 // (this test also runs with GDK_SCALE=2) images keep sharp pixels.
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 namespace {
 
 constexpr int APPEAR_MS = 8000;
@@ -130,4 +130,4 @@ TEST_F(UserStyle, ImagesKeepSharpPixelsFromTwiceThePixelDensity) {
 }
 
 } // namespace
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

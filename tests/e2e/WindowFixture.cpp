@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::string WindowFixture::WaitForEndpointCount(int count, int timeoutMs) {
     return EndpointIds();
 }
 
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace orvdsc::e2e {
+namespace orvdsc::test {
 
 extern FakeDefaultHandler* defaultHandler;
 
@@ -31,4 +31,4 @@ class WindowFixture : public ::testing::Test {
     std::unique_ptr<ShellApplication> app;
 };
 
-} // namespace orvdsc::e2e
+} // namespace orvdsc::test

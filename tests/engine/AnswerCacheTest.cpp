@@ -10,7 +10,7 @@
 #include "text/Memory.h"
 #include "text/StringUtil.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 class PlainEndpoint : public Endpoint {
@@ -76,4 +76,4 @@ TEST(AnswerCache, ANewAnswerReplacesTheEndpointsOldOne) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

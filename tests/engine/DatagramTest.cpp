@@ -9,7 +9,7 @@
 #include "text/Memory.h"
 #include "text/Status.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 std::string Compose(uint32_t capacity, uint16_t boundPort, const char* const* classes,
@@ -142,4 +142,4 @@ TEST(ParseResponse, AcceptsOnlyWellFormedAnswersAndNamesTheBrokenRule) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

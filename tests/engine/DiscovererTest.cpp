@@ -11,7 +11,7 @@
 #include "engine/FakeClock.h"
 #include "engine/RecordingDiscoverer.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 using test::DiscovererTestPeer;
@@ -447,4 +447,4 @@ TEST(Discoverer, DefaultDiscardReportsAsExpired) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -9,7 +9,7 @@
 #include "discovery/engine/SocketUtil.h"
 #include "text/Memory.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 AttrList Parse(const char* text) {
@@ -134,4 +134,4 @@ TEST(Endpoint, HasClassComparesExactly) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

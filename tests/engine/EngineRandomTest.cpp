@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // Every worker starts from the same state, so the pacing of a fresh thread is fixed.
@@ -61,4 +61,4 @@ TEST(EngineRandom, RandomBelowStaysBelowN) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -11,7 +11,7 @@
 #include "discovery/engine/SocketUtil.h"
 #include "text/Status.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 NetInterface Interface(uint32_t index, const char* name, uint32_t address, bool up, bool loopback,
@@ -171,4 +171,4 @@ TEST(AnswerFate, EveryFateHasAKeyAndWords) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

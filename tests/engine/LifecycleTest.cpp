@@ -12,7 +12,7 @@
 #include "engine/RecordingDiscoverer.h"
 #include "text/Status.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 class FakeResources : public ResourceLookup {
@@ -157,4 +157,4 @@ TEST(DiscoveryConfig, ShippingDefaults) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

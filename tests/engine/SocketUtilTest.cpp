@@ -7,7 +7,7 @@
 #include "discovery/engine/SocketOption.h"
 #include "text/Status.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(SocketUtil, StatusFromErrnoTable) {
@@ -75,4 +75,4 @@ TEST(SocketOption, DecodesTheOptionTable) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

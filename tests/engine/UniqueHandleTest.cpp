@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 std::vector<int> closed;
@@ -43,4 +43,4 @@ TEST(UniqueHandle, ClosesEachHandleOnceThroughResetMoveAndDestruction) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

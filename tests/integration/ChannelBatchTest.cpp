@@ -15,7 +15,7 @@
 #include "engine/LoopbackIndex.h"
 #include "text/Status.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -221,4 +221,4 @@ TEST(ChannelBatch, DropsAtAFullBufferAreCounted) {
 #endif
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -13,7 +13,7 @@
 #include "integration/OpenHandles.h"
 #include "text/Status.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -183,4 +183,4 @@ TEST(UdpChannel, ChannelsShareAPortThroughAddressReuse) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

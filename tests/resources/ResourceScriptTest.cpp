@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -88,4 +88,4 @@ TEST_F(ResourceScriptTest, RefusesTypesAndNamesThatAScriptCannotHold) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

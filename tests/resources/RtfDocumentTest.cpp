@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // The document's text after its header, without the closing brace.
@@ -48,4 +48,4 @@ TEST(RtfDocument, JoinsLinesIntoParagraphsAndEscapesWhatRtfReserves) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

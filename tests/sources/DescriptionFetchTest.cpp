@@ -12,7 +12,7 @@
 #include "discovery/sources/glib/GlibHandles.h"
 #include "sources/LoopWait.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 void Serve(SoupServer* /*server*/, SoupServerMessage* message, const char* path,
@@ -154,4 +154,4 @@ TEST_F(DescriptionFetchTest, AFetchDestroyedEarlyNeverCallsBack) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

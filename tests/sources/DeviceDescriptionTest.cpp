@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 const char* const CAMERA = R"(<?xml version="1.0"?>
@@ -113,4 +113,4 @@ TEST(DeviceDescription, IconsArePickedPngFirstAndSmall) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -16,7 +16,7 @@
 #include "sources/NamespaceRig.h"
 #include "sources/RecordLog.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 const std::string HOST = test::DEVICE_ADDRESS;
@@ -268,4 +268,4 @@ TEST(DnsSdSourceNamespace, FindsServicesOfARealDaemon) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 ServiceRecord Record(ServiceSource source, const std::string& key, const char* address,
@@ -66,4 +66,4 @@ TEST(RecordAttributes, OurOwnEndpointBecomesARecordWithTheEnginesUrl) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // Writes each row event as "added|changed|removed URL SHOWN-SOURCE DESCR [sources]".
@@ -195,4 +195,4 @@ TEST(ServiceMerge, CapsDropNewPagesButKnownOnesStillChange) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 const uint32_t DEVICE = *ParseDottedQuad("192.168.1.20");
@@ -234,4 +234,4 @@ TEST(ServiceUrlCheck, BoundedTextKeepsBytesAndWholeCharacters) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -19,7 +19,7 @@
 #include "sources/NamespaceRig.h"
 #include "sources/RecordLog.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 const std::string HOST = test::DEVICE_ADDRESS;
@@ -218,4 +218,4 @@ TEST(SsdpSourceNamespace, FindsPagesOfRootDevices) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 std::vector<std::string> Pairs(AttrList list) {
@@ -75,4 +75,4 @@ TEST(TxtAttributes, PathIsFoundInAnyCase) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -13,11 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
-
-using fixtures::kBodyTemplate;
-using fixtures::kBodyTemplateSize;
 
 // Answers the template's tags and records, for each, where the stream stood when it was asked.
 class PositionRecorder : public test::ScriptedHandler {
@@ -127,4 +124,4 @@ TEST(BodyTemplate, EveryTruncationEndsCleanlyOrAsMalformed) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

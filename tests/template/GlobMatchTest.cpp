@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(GlobMatch, Rules) {
@@ -113,4 +113,4 @@ TEST(GlobMatch, AgreesWithTheRecursiveRules) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 using namespace test;
@@ -184,4 +184,4 @@ TEST(ListScope, ScopesWithOtherPrefixesPassToTheOuterOne) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

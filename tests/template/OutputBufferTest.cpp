@@ -9,7 +9,7 @@
 #include <malloc.h>
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // The size of a heap block as the C library keeps it.
@@ -83,4 +83,4 @@ TEST(OutputBuffer, FailedShrinkInTakeStillHandsOverTheText) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 const char DATA[] = "0123456789";
@@ -92,4 +92,4 @@ TEST(ReadExact, ShortDataIsMalformed) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 using namespace test;
@@ -272,4 +272,4 @@ TEST(PushedScope, PopsInReverseOrder) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

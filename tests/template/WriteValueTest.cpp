@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 using namespace test;
@@ -164,4 +164,4 @@ TEST(SkipSpace, UsesTheCLocaleWhiteSpace) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

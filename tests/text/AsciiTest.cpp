@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 int Sign(int value) {
@@ -121,4 +121,4 @@ TEST(Ascii, StartsWithIgnoringCase) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

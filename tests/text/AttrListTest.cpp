@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -141,4 +141,4 @@ TEST(AttrListAppend, KeepsOrderAndCutsTheTail) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

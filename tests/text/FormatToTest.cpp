@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 using test::RecordingSink;
@@ -77,4 +77,4 @@ TEST(FormatTo, StopsAtTheFirstFailingWrite) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

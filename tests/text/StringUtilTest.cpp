@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(JoinStrings, ConcatenatesUpToTheSentinel) {
@@ -95,4 +95,4 @@ TEST(MemFailAfter, FailsAfterTheGivenCountUntilSwitchedOff) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

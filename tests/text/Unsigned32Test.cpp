@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(Unsigned32, ReadsAs32BitStrtoulWithAutomaticBase) {
@@ -69,4 +69,4 @@ TEST(Unsigned32, ReadsInAGivenBase) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

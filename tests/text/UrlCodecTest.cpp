@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 std::string Encode(const std::string& text) {
@@ -113,4 +113,4 @@ TEST(UrlCodec, FailedAllocationOrShrinkGivesNullAndLeavesInputAlone) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-namespace orvdsc::tmplc {
-namespace {
+namespace orvdsc::test {
 
-using fixtures::kBodyTemplate;
+using namespace orvdsc::tmplc;
+namespace {
 
 std::string_view Fixture() {
     return {reinterpret_cast<const char*>(kBodyTemplate), sizeof kBodyTemplate};
@@ -22,20 +22,20 @@ std::string_view Fixture() {
 
 void ExpectSameAsFixture(std::string_view compiled) {
     ASSERT_EQ(compiled.size(), 418u)
-        << "first difference at offset " << test::FirstDifference(compiled, Fixture());
+        << "first difference at offset " << FirstDifference(compiled, Fixture());
     EXPECT_EQ(compiled, Fixture())
-        << "first difference at offset " << test::FirstDifference(compiled, Fixture());
+        << "first difference at offset " << FirstDifference(compiled, Fixture());
 }
 
 // What the build embeds: the file compiled from resources/templates/body.tmpl at build time.
 TEST(BodyTemplate, BuildOutputIsTheShippedTemplateByteForByte) {
-    ExpectSameAsFixture(test::ReadFile(ORVDSC_BODY_TEMPLATE_FILE));
+    ExpectSameAsFixture(ReadFile(ORVDSC_BODY_TEMPLATE_FILE));
 }
 
 TEST(BodyTemplate, SourceCompilesInProcessToTheShippedTemplate) {
     std::vector<uint8_t> compiled;
     CompileError error;
-    ASSERT_TRUE(CompileTemplate(test::ReadFile(ORVDSC_BODY_TEMPLATE_SOURCE), compiled, error))
+    ASSERT_TRUE(CompileTemplate(ReadFile(ORVDSC_BODY_TEMPLATE_SOURCE), compiled, error))
         << error.message;
     ExpectSameAsFixture({reinterpret_cast<const char*>(compiled.data()), compiled.size()});
 }
@@ -70,4 +70,4 @@ TEST(BodyTemplate, DumpListsTheDocumentedRecordLayout) {
 }
 
 } // namespace
-} // namespace orvdsc::tmplc
+} // namespace orvdsc::test

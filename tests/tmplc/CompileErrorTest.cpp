@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc::tmplc {
+namespace orvdsc::test {
+
+using namespace orvdsc::tmplc;
 namespace {
 
 struct ErrorCase {
@@ -128,4 +130,4 @@ TEST(CompileErrors, NestingIsBoundedAtSixtyFourLevels) {
 }
 
 } // namespace
-} // namespace orvdsc::tmplc
+} // namespace orvdsc::test

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc::tmplc {
-namespace {
+namespace orvdsc::test {
 
-using test::HexBytes;
+using namespace orvdsc::tmplc;
+namespace {
 
 std::string Compile(const std::string& source) {
     std::vector<uint8_t> compiled;
@@ -79,7 +79,7 @@ TEST(CompileSyntax, EachFeatureBecomesItsRecords) {
         SCOPED_TRACE(c.what);
         std::string compiled = Compile(c.source);
         EXPECT_EQ(compiled, c.expected)
-            << "first difference at offset " << test::FirstDifference(compiled, c.expected);
+            << "first difference at offset " << FirstDifference(compiled, c.expected);
     }
 }
 
@@ -116,4 +116,4 @@ TEST(CompileSyntax, LongLengthsOnlyWhereSixteenBitsOverflow) {
 }
 
 } // namespace
-} // namespace orvdsc::tmplc
+} // namespace orvdsc::test

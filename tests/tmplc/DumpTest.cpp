@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc::tmplc {
-namespace {
+namespace orvdsc::test {
 
-using test::HexBytes;
+using namespace orvdsc::tmplc;
+namespace {
 
 std::span<const uint8_t> Span(const std::string& bytes) {
     return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
@@ -105,10 +105,10 @@ TEST(Dump, MalformedDataIsReportedAtItsOffset) {
 TEST(Dump, EveryTruncationOfTheBodyIsCaught) {
     const std::set<size_t> boundaries = {0,     0x04C, 0x056, 0x05B, 0x071, 0x099,
                                          0x11C, 0x134, 0x188, 0x1A1, 0x1A2};
-    for (size_t size = 0; size <= sizeof fixtures::kBodyTemplate; ++size) {
+    for (size_t size = 0; size <= sizeof kBodyTemplate; ++size) {
         std::string listing;
         DumpError error;
-        bool ok = DumpTemplate({fixtures::kBodyTemplate, size}, listing, error);
+        bool ok = DumpTemplate({kBodyTemplate, size}, listing, error);
         EXPECT_EQ(ok, boundaries.count(size) == 1) << "cut at " << size << ": " << error.message;
     }
 }
@@ -116,10 +116,9 @@ TEST(Dump, EveryTruncationOfTheBodyIsCaught) {
 // Changed bytes anywhere in the template never make the decoder read outside the data (the
 // sanitizer builds check the reads) and always end in a listing or an error.
 TEST(Dump, CorruptedBytesNeverEscapeTheData) {
-    for (size_t offset = 0; offset < sizeof fixtures::kBodyTemplate; ++offset) {
+    for (size_t offset = 0; offset < sizeof kBodyTemplate; ++offset) {
         for (uint8_t value : {0x00, 0x06, 0x7F, 0x80, 0x84, 0xFF}) {
-            std::vector<uint8_t> data(fixtures::kBodyTemplate,
-                                      fixtures::kBodyTemplate + sizeof fixtures::kBodyTemplate);
+            std::vector<uint8_t> data(kBodyTemplate, kBodyTemplate + sizeof kBodyTemplate);
             data[offset] = value;
             std::string listing;
             DumpError error;
@@ -132,4 +131,4 @@ TEST(Dump, CorruptedBytesNeverEscapeTheData) {
 }
 
 } // namespace
-} // namespace orvdsc::tmplc
+} // namespace orvdsc::test

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc::tmplc {
+namespace orvdsc::test {
+
+using namespace orvdsc::tmplc;
 namespace {
 
 AttrListPtr ParseList(std::string text) {
@@ -82,4 +84,4 @@ TEST(RoundTrip, LongRecordsRenderInFull) {
 }
 
 } // namespace
-} // namespace orvdsc::tmplc
+} // namespace orvdsc::test

@@ -9,23 +9,21 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace orvdsc::tmplc {
+namespace orvdsc::test {
+
 namespace {
 
-using test::RunTool;
-using test::TempDir;
-
 std::string Fixture() {
-    return {reinterpret_cast<const char*>(fixtures::kBodyTemplate), sizeof fixtures::kBodyTemplate};
+    return {reinterpret_cast<const char*>(kBodyTemplate), sizeof kBodyTemplate};
 }
 
 TEST(TmplcTool, CompilesTheBodySourceAndLeavesOnlyTheOutput) {
     TempDir dir;
     std::string out = (dir.Path() / "body.tmplc").string();
-    test::ToolResult result = RunTool({"compile", ORVDSC_BODY_TEMPLATE_SOURCE, "-o", out}, dir);
+    ToolResult result = RunTool({"compile", ORVDSC_BODY_TEMPLATE_SOURCE, "-o", out}, dir);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(test::ReadFile(out), Fixture());
+    EXPECT_EQ(ReadFile(out), Fixture());
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{".tool-output", "body.tmplc"}));
     struct stat info {};
     ASSERT_EQ(stat(out.c_str(), &info), 0);
@@ -52,11 +50,11 @@ TEST(TmplcTool, BadSourceReportsItsPlaceAndWritesNothing) {
         TempDir dir;
         std::string source = dir.WriteFile("bad.tmpl", c.source).string();
         std::string out = dir.WriteFile("out.tmplc", "earlier output").string();
-        test::ToolResult result = RunTool({"compile", source, "-o", out}, dir);
+        ToolResult result = RunTool({"compile", source, "-o", out}, dir);
         EXPECT_EQ(result.exitStatus, 2);
         EXPECT_EQ(result.err.rfind(source + c.message, 0), 0u) << result.err;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(test::ReadFile(out), "earlier output");
+        EXPECT_EQ(ReadFile(out), "earlier output");
         EXPECT_EQ(dir.FileNames(),
                   (std::vector<std::string>{".tool-output", "bad.tmpl", "out.tmplc"}));
     }
@@ -65,7 +63,7 @@ TEST(TmplcTool, BadSourceReportsItsPlaceAndWritesNothing) {
 TEST(TmplcTool, MismatchedEndAlsoNotesWhereTheBlockOpened) {
     TempDir dir;
     std::string source = dir.WriteFile("bad.tmpl", "{{#if a}}\n{{/loop}}").string();
-    test::ToolResult result = RunTool({"compile", source, "-o", source + "c"}, dir);
+    ToolResult result = RunTool({"compile", source, "-o", source + "c"}, dir);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err, source +
                               ":2:1: error: '/loop' cannot end the '#if' block 'a' that is "
@@ -100,7 +98,7 @@ TEST(TmplcTool, BadUsageAndUnusableFilesExitWithTwo) {
             joined += arg + " ";
         }
         SCOPED_TRACE(joined);
-        test::ToolResult result = RunTool(args, dir);
+        ToolResult result = RunTool(args, dir);
         EXPECT_EQ(result.exitStatus, 2);
         EXPECT_NE(result.err.find("error: "), std::string::npos) << result.err;
     }
@@ -109,10 +107,10 @@ TEST(TmplcTool, BadUsageAndUnusableFilesExitWithTwo) {
 
 TEST(TmplcTool, HelpAndVersion) {
     TempDir dir;
-    test::ToolResult help = RunTool({"--help"}, dir);
+    ToolResult help = RunTool({"--help"}, dir);
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("Usage: orvdsc-tmplc compile SOURCE -o OUTPUT\n", 0), 0u);
-    test::ToolResult version = RunTool({"--version"}, dir);
+    ToolResult version = RunTool({"--version"}, dir);
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out, std::string("orvdsc-tmplc ") + ORVDSC_VERSION + "\n");
 }
@@ -120,14 +118,14 @@ TEST(TmplcTool, HelpAndVersion) {
 TEST(TmplcTool, DumpListsAFileAndRejectsAMalformedOne) {
     TempDir dir;
     std::string body = dir.WriteFile("body.tmplc", Fixture()).string();
-    test::ToolResult listed = RunTool({"dump", body}, dir);
+    ToolResult listed = RunTool({"dump", body}, dir);
     EXPECT_EQ(listed.exitStatus, 0) << listed.err;
     EXPECT_EQ(listed.out.rfind("0x000  01 49 00           text L=73 \"<table border=", 0), 0u);
     EXPECT_NE(listed.out.find("\n0x1A1  00                 end\n"), std::string::npos);
 
     // The shipped template cut inside its first conditional.
     std::string cut = dir.WriteFile("cut.tmplc", Fixture().substr(0, 0xB0)).string();
-    test::ToolResult malformed = RunTool({"dump", cut}, dir);
+    ToolResult malformed = RunTool({"dump", cut}, dir);
     EXPECT_EQ(malformed.exitStatus, 2);
     EXPECT_EQ(malformed.err, cut + ": error: malformed template at offset 0x099: record length "
                                    "128 runs past the end of the data\n");
@@ -135,4 +133,4 @@ TEST(TmplcTool, DumpListsAFileAndRejectsAMalformedOne) {
 }
 
 } // namespace
-} // namespace orvdsc::tmplc
+} // namespace orvdsc::test

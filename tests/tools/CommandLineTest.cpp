@@ -10,7 +10,7 @@
 #include "tools/common/CommandLine.h"
 #include "tools/common/NumberArgument.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(ReadWholeNumber, TakesOnlyDecimalDigitsWithinTheRange) {
@@ -184,4 +184,4 @@ TEST(CommandLine, ARefusedValueStopsTheParseWithTheSinksReason) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -7,7 +7,7 @@
 #include "discovery/device/Responder.h"
 #include "tools/responder/ResponderOptions.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(ResponderBudgetOptions, DefaultsAndGivenBudgetsReachTheResponder) {
@@ -60,4 +60,4 @@ TEST(ResponderBudgetOptions, BadOrUnsafeBudgetsAreRefusedWithAMessage) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -11,7 +11,7 @@
 #include "tools/HelpOptions.h"
 #include "tools/responder/ResponderOptions.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 std::string Joined(const std::vector<std::string>& arguments) {
@@ -205,4 +205,4 @@ TEST(ResponderCommandLine, HelpListsWhatTheParserTakes) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

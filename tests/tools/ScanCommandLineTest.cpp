@@ -11,7 +11,7 @@
 #include "tools/HelpOptions.h"
 #include "tools/scan/ScanOptions.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 std::string Joined(const std::vector<std::string>& arguments) {
@@ -214,4 +214,4 @@ TEST(ScanCommandLine, HelpListsWhatTheParserTakes) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -19,7 +19,7 @@
 #include "tools/scan/ScanRows.h"
 #include "tools/scan/ScanSession.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // A stream in a temporary file, read back as text.
@@ -334,4 +334,4 @@ TEST(ScanSession, SourceStatusesAreToldWhenASourceCannotWork) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

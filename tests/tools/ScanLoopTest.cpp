@@ -9,7 +9,7 @@
 
 #include "tools/scan/PlatformSources.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(ScanLoop, TasksFromAnotherThreadRunOnTheLoopInOrder) {
@@ -78,4 +78,4 @@ TEST(ScanLoop, TheClockTicksAtOnceAndThenAtItsPace) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -7,7 +7,7 @@
 #include "discovery/engine/SocketUtil.h"
 #include "tools/scan/ScanReport.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(ScanReport, RoundsSayHowTheQueriesWentOut) {
@@ -102,4 +102,4 @@ TEST(ScanReport, SourcesAndLimits) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -11,7 +11,7 @@
 #include "tools/HelpOptions.h"
 #include "tools/tmplc/TmplcCommand.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // No file of these names exists, so an accepted command line ends at the first file it
@@ -142,4 +142,4 @@ TEST(TmplcCommandLine, HelpListsWhatTheParserTakes) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -11,7 +11,7 @@
 #include "tools/scan/EventFormat.h"
 #include "tools/scan/ScanOptions.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(ScanOptions, DefaultsAreTheBuiltInOnes) {
@@ -222,4 +222,4 @@ TEST(ResponderOptions, BadCommandLinesAreRefusedWithAMessage) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -13,7 +13,7 @@
 #include "discovery/client/win32/ModuleResources.h"
 #include "discovery/client/win32/WideText.h"
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 std::string ResourceBytes(const wchar_t* type, const wchar_t* name) {
@@ -169,4 +169,4 @@ TEST(WindowsResources, VersionRecordAndManifest) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

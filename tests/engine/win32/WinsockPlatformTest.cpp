@@ -7,7 +7,7 @@
 
 #include <winsock2.h>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 TEST(WinsockStatus, MapsTheErrorsThatHaveAPosixCounterpart) {
@@ -59,4 +59,4 @@ TEST(ThreadStart, AppliesThePriorityIndexAndStartsTheSocketLibrary) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

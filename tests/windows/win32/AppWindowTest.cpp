@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 constexpr DWORD START_DEADLINE_MS = 30000;
@@ -120,4 +120,4 @@ TEST(AppWindow, SecondInstanceClosesTheFirstAndRunsInItsPlace) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

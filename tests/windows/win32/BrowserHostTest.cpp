@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // The URL opener at the end of WMU_OPEN_URL: records what it was asked to open.
@@ -325,4 +325,4 @@ TEST_F(HostedBrowser, PageOperationsWithoutADocumentFailAndChangeNothing) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

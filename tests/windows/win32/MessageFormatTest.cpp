@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // The system's formatter and the program's own must expand the shipping texts alike: the
@@ -66,4 +66,4 @@ TEST(MessageFormat, SystemErrorTextHasNoTrailingLineBreak) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // Generous: Wine's control sometimes takes several seconds for its first navigations.
@@ -71,4 +71,4 @@ TEST(OpenLink, AnOpenLinkOfThePageEndsInTheUrlOpenerWithItsExactUrl) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // A message-only window of this thread that receives the posted messages.
@@ -88,4 +88,4 @@ TEST(Poster, FailedPostLeavesTheMessageWithTheSender) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

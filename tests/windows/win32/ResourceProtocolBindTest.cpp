@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 class CountingListener : public RootPageListener {
@@ -172,4 +172,4 @@ TEST(ProtocolFactoryRules, ReadsTheBodyInChunksThenReportsTheEnd) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 constexpr ULONGLONG TICK_DEADLINE_MS = 5000;
@@ -48,4 +48,4 @@ TEST(Timers, TicksCarryTheTimerIdAndStopEndsThem) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvdsc {
+namespace orvdsc::test {
 namespace {
 
 // The browser component answers DllGetVersion with a version the window accepts; a wrong
@@ -14,4 +14,4 @@ TEST(BrowserVersion, ShdocvwReportsAVersionOfFiveOrLater) {
 }
 
 } // namespace
-} // namespace orvdsc
+} // namespace orvdsc::test
