@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 #include <net/if.h>
 
+#include "BenchWorld.h"
 #include "discovery/sources/glib/DescriptionFetch.h"
 #include "discovery/sources/glib/GlibHandles.h"
 #include "sources/LoopWait.h"
@@ -112,6 +113,19 @@ std::optional<double> PlainFetchMs(const std::string& url) {
         return std::nullopt;
     }
     return static_cast<double>(answer.at - start) / 1000.0;
+}
+
+std::optional<RoundTrip> BareRoundTrip(ServiceSource source, PlainAvahiClient& avahi) {
+    if (source == ServiceSource::Ssdp) {
+        const std::string url = World().ssdpDescription;
+        return RoundTrip([url] { return PlainFetchMs(url); });
+    }
+    if (!RunUntil(
+            g_main_context_default(), [&] { return avahi.Running(); }, 10)) {
+        return std::nullopt;
+    }
+    const std::string name = World().dnsSdName;
+    return RoundTrip([&avahi, name] { return avahi.ResolveMs("d0", name, "_http._tcp"); });
 }
 
 } // namespace orvdsc::test

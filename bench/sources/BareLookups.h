@@ -2,9 +2,12 @@
 
 #include <glib.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "discovery/sources/ServiceSource.h"
 
 struct AvahiClient;
 struct AvahiGLibPoll;
@@ -36,5 +39,11 @@ class PlainAvahiClient {
 // One GET of `url` over a new session configured as the SSDP source's, from the request to the
 // whole body; nothing unless the answer is 200 with a body.
 std::optional<double> PlainFetchMs(const std::string& url);
+
+// The bare round trip of the benchmark's device of `source` (see BenchWorld.h), in milliseconds:
+// DNS-SD a resolve through `avahi` on d0, SSDP a fetch of the description. Nothing when `avahi`
+// is needed and does not connect within 10 s.
+using RoundTrip = std::function<std::optional<double>()>;
+std::optional<RoundTrip> BareRoundTrip(ServiceSource source, PlainAvahiClient& avahi);
 
 } // namespace orvdsc::test

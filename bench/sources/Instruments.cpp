@@ -1,5 +1,7 @@
 #include "Instruments.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -150,6 +152,13 @@ Spread SpreadOf(std::vector<double> samples) {
     spread.median =
         samples.size() % 2 != 0 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
     return spread;
+}
+
+void ReportSpread(benchmark::State& state, const std::string& name, std::vector<double> samples) {
+    const Spread spread = SpreadOf(std::move(samples));
+    state.counters[name + "_min"] = spread.min;
+    state.counters[name + "_med"] = spread.median;
+    state.counters[name + "_max"] = spread.max;
 }
 
 } // namespace orvdsc::test

@@ -12,6 +12,10 @@
 #include "discovery/client/WindowMessages.h"
 #include "discovery/sources/SourceProbe.h"
 
+namespace benchmark {
+class State;
+} // namespace benchmark
+
 namespace orvdsc::test {
 
 // The moment each source first heard of each device, by record key (monotonic microseconds).
@@ -82,5 +86,8 @@ struct Spread {
     double max = 0;
 };
 Spread SpreadOf(std::vector<double> samples);
+
+// The spread of `samples` as the counters `name`_min, `name`_med and `name`_max of `state`.
+void ReportSpread(benchmark::State& state, const std::string& name, std::vector<double> samples);
 
 } // namespace orvdsc::test

@@ -2,7 +2,6 @@
 #include <glib.h>
 
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,15 +20,6 @@
 // shipping content, its engine and both sources made anew, the devices already published.
 namespace orvdsc::test {
 namespace {
-
-using RoundTrip = std::function<std::optional<double>()>;
-
-void ReportSpread(benchmark::State& state, const std::string& name, std::vector<double> samples) {
-    const Spread spread = SpreadOf(std::move(samples));
-    state.counters[name + "_min"] = spread.min;
-    state.counters[name + "_med"] = spread.median;
-    state.counters[name + "_max"] = spread.max;
-}
 
 void MeasureShown(benchmark::State& state, ServiceSource source, const std::string& tag,
                   const RoundTrip& roundTrip) {
@@ -85,21 +75,22 @@ void MeasureShown(benchmark::State& state, ServiceSource source, const std::stri
     state.counters["searches_without_row"] = misses;
 }
 
-void BM_DnsSdFirstShown(benchmark::State& state) {
-    PlainAvahiClient plain;
-    if (!RunUntil(
-            g_main_context_default(), [&] { return plain.Running(); }, 10)) {
+void BM_FirstShown(benchmark::State& state, ServiceSource source, const std::string& tag) {
+    PlainAvahiClient avahi;
+    const std::optional<RoundTrip> roundTrip = BareRoundTrip(source, avahi);
+    if (!roundTrip) {
         state.SkipWithError("no Avahi client");
         return;
     }
-    const std::string name = World().dnsSdName;
-    MeasureShown(state, ServiceSource::DnsSd, name,
-                 [&] { return plain.ResolveMs("d0", name, "_http._tcp"); });
+    MeasureShown(state, source, tag, *roundTrip);
+}
+
+void BM_DnsSdFirstShown(benchmark::State& state) {
+    BM_FirstShown(state, ServiceSource::DnsSd, World().dnsSdName);
 }
 
 void BM_SsdpFirstShown(benchmark::State& state) {
-    const std::string url = World().ssdpDescription;
-    MeasureShown(state, ServiceSource::Ssdp, World().ssdpName, [&] { return PlainFetchMs(url); });
+    BM_FirstShown(state, ServiceSource::Ssdp, World().ssdpName);
 }
 
 // Twenty searches for the figures; three for the short run that keeps them working.

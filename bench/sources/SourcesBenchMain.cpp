@@ -5,12 +5,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BareLookups.h"
 #include "BenchWorld.h"
 #include "DeviceHost.h"
+#include "WindowShownBench.h"
 #include "sources/LoopWait.h"
 #include "sources/NamespaceRig.h"
 #include "support/ChildProcess.h"
@@ -44,6 +46,22 @@ bool ServiceResolves(const std::string& name) {
     return false;
 }
 
+// The window's benchmarks need a display; with one, the window gets a runtime directory of its
+// own (its single-instance channel meets no other window) and they are registered. The folder
+// lives while they run.
+std::unique_ptr<TempFolder> PrepareWindow() {
+    if (g_getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "no DISPLAY: the figures of the window are left out\n");
+        return nullptr;
+    }
+    auto runtime = std::make_unique<TempFolder>();
+    g_setenv("XDG_RUNTIME_DIR", runtime->Path().c_str(), TRUE);
+    g_setenv("NO_AT_BRIDGE", "1", TRUE);
+    g_setenv("GTK_A11Y", "none", TRUE);
+    RegisterWindowBenchmarks();
+    return runtime;
+}
+
 int RunInside(int argc, char** argv) {
     PrivateSystemBus bus;
     if (!bus.Ready()) {
@@ -67,6 +85,7 @@ int RunInside(int argc, char** argv) {
     world.dnsSdName = BENCH_DNSSD_NAME;
     world.ssdpName = BENCH_SSDP_NAME;
     world.ssdpDescription = line.substr(6);
+    const std::unique_ptr<TempFolder> runtime = PrepareWindow();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 2;
