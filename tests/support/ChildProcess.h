@@ -18,7 +18,7 @@ struct ProcessOptions {
 // A program run as a child process: standard input is empty, standard output is read line by
 // line under a deadline, standard error is collected. Every wait has a deadline and waits on the
 // child's pipes and its end, never by sleeping. The one way tests start a program; POSIX and
-// Windows each have their implementation (ChildProcessPosix.cpp, ChildProcessWin32.cpp).
+// Windows each have their implementation (posix/ and win32/ChildProcess.cpp).
 class ChildProcess {
   public:
     // Starts argv[0] (a path, or a name looked up in PATH) with `argv`. On Windows the command
