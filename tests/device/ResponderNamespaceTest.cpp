@@ -208,6 +208,9 @@ TEST(ResponderNamespaces, OnlyTheQuerierOnTheLinkIsAnswered) {
         "=1 exec \"$0\" --gtest_brief=1 "
         "--gtest_filter=ResponderNamespaces.OnlyTheQuerierOnTheLinkIsAnswered' '" +
         self + "'";
+    // The copy inside the namespace is this test itself: it runs through the shell, with this
+    // test's own outputs, rather than through ChildProcess, so that its report shows up as it is
+    // written and in CTest's log when it fails.
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the run inside the namespace failed (output above)";

@@ -2,8 +2,8 @@
 #include "discovery/client/InstancePolicy.h"
 #include "discovery/client/gtk/InstanceChannel.h"
 #include "discovery/client/gtk/ShellApplication.h"
+#include "support/ChildProcess.h"
 
-#include <glib-unix.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,84 +24,13 @@ extern FakeDefaultHandler* defaultHandler;
 
 namespace {
 
-// A child process whose end is watched on the main loop.
-class Child {
-  public:
-    // With `captureErrors`, standard error is kept for Errors(); otherwise it is the test's.
-    explicit Child(std::vector<std::string> command, bool captureErrors = false) {
-        std::vector<char*> argv;
-        for (std::string& word : command) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        int out = -1;
-        int err = -1;
-        started = g_spawn_async_with_pipes(
-            nullptr, argv.data(), nullptr,
-            static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr,
-            nullptr, &pid, nullptr, &out, captureErrors ? &err : nullptr, nullptr);
-        if (started) {
-            output = out;
-            errors = err;
-            g_child_watch_add(pid, OnExit, this);
-        }
-    }
-    ~Child() {
-        if (started && !status) {
-            kill(pid, SIGKILL);
-            RunUntil([this] { return status.has_value(); }, 5000);
-        }
-        if (output >= 0) {
-            close(output);
-        }
-        if (errors >= 0) {
-            close(errors);
-        }
-    }
-    // What the child wrote to standard error so far (without waiting for more: the web
-    // engine's helper processes may hold the pipe open a little longer than the child).
-    std::string Errors() {
-        std::string text;
-        if (errors < 0) {
-            return text;
-        }
-        g_unix_set_fd_nonblocking(errors, TRUE, nullptr);
-        char buffer[4096];
-        ssize_t got = 0;
-        while ((got = read(errors, buffer, sizeof buffer)) > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-        return text;
-    }
-    // Waits for the first line on the child's stdout.
-    std::string ReadLine() {
-        std::string line;
-        char c;
-        while (read(output, &c, 1) == 1 && c != '\n') {
-            line.push_back(c);
-        }
-        return line;
-    }
-    bool WaitForExit(int timeoutMs) {
-        return RunUntil([this] { return status.has_value(); }, timeoutMs);
-    }
-    // The exit status (0-255), or -1 when it ended by a signal.
-    int ExitStatus() const { return *status; }
-    bool Running() const { return started && !status; }
-    GPid Pid() const { return pid; }
-    bool started = false;
+using namespace std::chrono_literals;
 
-  private:
-    static void OnExit(GPid child, gint waitStatus, gpointer data) {
-        auto* self = static_cast<Child*>(data);
-        self->status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-        g_spawn_close_pid(child);
-    }
-    GPid pid = 0;
-    int output = -1;
-    int errors = -1;
-    std::optional<int> status;
-};
+// The child's next line on standard output, or nothing when none came within ten seconds.
+std::string FirstLine(ChildProcess& child) {
+    std::string line;
+    return child.ReadLine(line, 10s) ? line : std::string();
+}
 
 InstanceChannel::Answer Query() {
     InstanceChannel channel(ShellApplication::CLASS_NAME);
@@ -121,55 +49,55 @@ TEST(Process, StartUpFailuresEndWithTheirQuitCodes) {
         int status;
     } cases[] = {{ORVDSC_E2E_NO_START, 255}, {ORVDSC_E2E_BAD_START, 254}};
     for (const Case& c : cases) {
-        Child child({c.program});
-        ASSERT_TRUE(child.started) << c.program;
-        ASSERT_TRUE(child.WaitForExit(20000)) << c.program;
+        ChildProcess child({c.program});
+        ASSERT_TRUE(child.Started()) << c.program;
+        ASSERT_TRUE(child.WaitForExit(20s)) << c.program;
         EXPECT_EQ(child.ExitStatus(), c.status) << c.program;
     }
 }
 
 TEST(Process, SecondInstanceClosesTheFirstAndGoesOn) {
-    Child first({ORVDSC_E2E_CLOSE_PREVIOUS});
-    ASSERT_TRUE(first.started);
+    ChildProcess first({ORVDSC_E2E_CLOSE_PREVIOUS});
+    ASSERT_TRUE(first.Started());
     ASSERT_TRUE(WaitForWindow());
-    Child second({ORVDSC_E2E_CLOSE_PREVIOUS});
-    ASSERT_TRUE(first.WaitForExit(10000));
+    ChildProcess second({ORVDSC_E2E_CLOSE_PREVIOUS});
+    ASSERT_TRUE(first.WaitForExit(10s));
     EXPECT_EQ(first.ExitStatus(), 0);
     // The second one runs on with its window, and closes in turn when asked.
     ASSERT_TRUE(WaitForWindow());
     EXPECT_TRUE(second.Running());
     InstanceChannel channel(ShellApplication::CLASS_NAME);
     EXPECT_EQ(channel.ClosePrevious(5000), InstanceChannel::Answer::Ended);
-    ASSERT_TRUE(second.WaitForExit(5000));
+    ASSERT_TRUE(second.WaitForExit(5s));
     EXPECT_EQ(second.ExitStatus(), 0);
 }
 
 TEST(Process, SecondInstanceShowsTheFirstAndEnds) {
-    Child first({ORVDSC_E2E_SHOW_PREVIOUS});
-    ASSERT_TRUE(first.started);
+    ChildProcess first({ORVDSC_E2E_SHOW_PREVIOUS});
+    ASSERT_TRUE(first.Started());
     ASSERT_TRUE(WaitForWindow());
-    Child second({ORVDSC_E2E_SHOW_PREVIOUS});
-    ASSERT_TRUE(second.WaitForExit(10000));
+    ChildProcess second({ORVDSC_E2E_SHOW_PREVIOUS});
+    ASSERT_TRUE(second.WaitForExit(10s));
     EXPECT_EQ(second.ExitStatus(), 0);
     EXPECT_TRUE(first.Running());
     InstanceChannel channel(ShellApplication::CLASS_NAME);
     EXPECT_EQ(channel.ClosePrevious(5000), InstanceChannel::Answer::Ended);
-    ASSERT_TRUE(first.WaitForExit(5000));
+    ASSERT_TRUE(first.WaitForExit(5s));
     EXPECT_EQ(first.ExitStatus(), 0);
 }
 
 TEST(Process, ClosingWaitsOneSecondForThePreviousInstanceToEnd) {
-    Child peer({ORVDSC_E2E_INSTANCE_PEER, "linger"});
-    ASSERT_TRUE(peer.started);
-    ASSERT_EQ(peer.ReadLine(), "ready");
+    ChildProcess peer({ORVDSC_E2E_INSTANCE_PEER, "linger"});
+    ASSERT_TRUE(peer.Started());
+    ASSERT_EQ(FirstLine(peer), "ready");
     InstanceChannel channel(ShellApplication::CLASS_NAME);
     const gint64 start = g_get_monotonic_time();
     EXPECT_EQ(channel.ClosePrevious(1000), InstanceChannel::Answer::StillRunning);
     const gint64 waited = (g_get_monotonic_time() - start) / 1000;
     EXPECT_GE(waited, 990);
     EXPECT_LT(waited, 3000);
-    kill(peer.Pid(), SIGTERM);
-    ASSERT_TRUE(peer.WaitForExit(5000));
+    peer.Signal(SIGTERM);
+    ASSERT_TRUE(peer.WaitForExit(5s));
 }
 
 // A name of its own for a test's channel, so that its socket meets no other program's.
@@ -217,14 +145,14 @@ TEST(Process, SocketOfAnotherUserIsNoPreviousInstance) {
     const std::string name = UniqueName("foreign");
     InstanceChannel channel(name);
     ASSERT_FALSE(channel.SocketPath().empty());
-    Child squatter({ORVDSC_E2E_INSTANCE_PEER, "squat", channel.SocketPath()});
-    ASSERT_TRUE(squatter.started);
-    ASSERT_EQ(squatter.ReadLine(), "ready");
+    ChildProcess squatter({ORVDSC_E2E_INSTANCE_PEER, "squat", channel.SocketPath()});
+    ASSERT_TRUE(squatter.Started());
+    ASSERT_EQ(FirstLine(squatter), "ready");
     EXPECT_EQ(channel.QueryPrevious(), InstanceChannel::Answer::NoPrevious);
     EXPECT_EQ(channel.ClosePrevious(1000), InstanceChannel::Answer::NoPrevious);
     EXPECT_EQ(channel.ShowPrevious(1), InstanceChannel::Answer::NoPrevious);
-    kill(squatter.Pid(), SIGTERM);
-    ASSERT_TRUE(squatter.WaitForExit(5000));
+    squatter.Signal(SIGTERM);
+    ASSERT_TRUE(squatter.WaitForExit(5s));
     unlink(channel.SocketPath().c_str());
 }
 
@@ -259,18 +187,18 @@ TEST(Process, UnsafeOrMissingRuntimeDirectoryFallsBackAndThePolicyHolds) {
             ASSERT_EQ(chown(runtimeDir.c_str(), 65534, 65534), 0);
         }
         const std::string name = UniqueName("fallback");
-        std::optional<Child> squatter;
+        std::optional<ChildProcess> squatter;
         if (c.plantSocket) {
             squatter.emplace(std::vector<std::string>{ORVDSC_E2E_INSTANCE_PEER, "squat",
                                                       runtimeDir + "/" + name});
-            ASSERT_EQ(squatter->ReadLine(), "ready");
+            ASSERT_EQ(FirstLine(*squatter), "ready");
         }
         {
             ScopedEnvironment environment("XDG_RUNTIME_DIR",
                                           c.set ? std::optional(runtimeDir) : std::nullopt);
-            Child first({ORVDSC_E2E_INSTANCE_PEER, "linger", name});
-            ASSERT_TRUE(first.started);
-            ASSERT_EQ(first.ReadLine(), "ready") << "the first instance claims the fallback";
+            ChildProcess first({ORVDSC_E2E_INSTANCE_PEER, "linger", name});
+            ASSERT_TRUE(first.Started());
+            ASSERT_EQ(FirstLine(first), "ready") << "the first instance claims the fallback";
             InstanceChannel channel(name);
             EXPECT_EQ(channel.SocketPath(),
                       "/tmp/orvdsc-" + std::to_string(geteuid()) + "/" + name);
@@ -279,15 +207,15 @@ TEST(Process, UnsafeOrMissingRuntimeDirectoryFallsBackAndThePolicyHolds) {
             EXPECT_EQ(channel.ShowPrevious(1), InstanceChannel::Answer::Shown);
             EXPECT_FALSE(channel.Claim({}));
             EXPECT_FALSE(channel.ClaimFailed());
-            kill(first.Pid(), SIGTERM);
-            ASSERT_TRUE(first.WaitForExit(5000));
+            first.Signal(SIGTERM);
+            ASSERT_TRUE(first.WaitForExit(5s));
             EXPECT_EQ(first.ExitStatus(), 0);
             EXPECT_FALSE(IsSocket(channel.SocketPath())) << "the first instance removes it";
             unlink((channel.SocketPath() + ".lock").c_str());
         }
         if (squatter) {
-            kill(squatter->Pid(), SIGTERM);
-            ASSERT_TRUE(squatter->WaitForExit(5000));
+            squatter->Signal(SIGTERM);
+            ASSERT_TRUE(squatter->WaitForExit(5s));
         }
         Shell("rm -rf '" + runtimeDir + "'");
     }
@@ -299,35 +227,27 @@ TEST(Process, StaleSocketIsReplaced) {
     const std::string name = UniqueName("stale");
     InstanceChannel channel(name);
     {
-        Child crashed({ORVDSC_E2E_INSTANCE_PEER, "linger", name});
-        ASSERT_EQ(crashed.ReadLine(), "ready");
-        kill(crashed.Pid(), SIGKILL);
-        ASSERT_TRUE(crashed.WaitForExit(5000));
+        ChildProcess crashed({ORVDSC_E2E_INSTANCE_PEER, "linger", name});
+        ASSERT_EQ(FirstLine(crashed), "ready");
+        crashed.Signal(SIGKILL);
+        ASSERT_TRUE(crashed.WaitForExit(5s));
     }
     ASSERT_TRUE(IsSocket(channel.SocketPath()));
     EXPECT_EQ(channel.QueryPrevious(), InstanceChannel::Answer::NoPrevious);
-    Child next({ORVDSC_E2E_INSTANCE_PEER, "linger", name});
-    ASSERT_EQ(next.ReadLine(), "ready") << "the next instance claims the stale socket's place";
+    ChildProcess next({ORVDSC_E2E_INSTANCE_PEER, "linger", name});
+    ASSERT_EQ(FirstLine(next), "ready") << "the next instance claims the stale socket's place";
     EXPECT_EQ(channel.QueryPrevious(), InstanceChannel::Answer::HasWindow);
-    kill(next.Pid(), SIGTERM);
-    ASSERT_TRUE(next.WaitForExit(5000));
+    next.Signal(SIGTERM);
+    ASSERT_TRUE(next.WaitForExit(5s));
     EXPECT_FALSE(IsSocket(channel.SocketPath()));
 }
 
-// The X window id of the toplevel whose title is exactly `title`, or empty.
+// The X window id of the toplevel whose title is exactly `title`, or empty. (Windows that vanish
+// while being listed make X errors, which are no concern here.)
 std::string FindWindowNamed(const std::string& title) {
-    std::string id;
-    gchar* out = nullptr;
-    gchar* errors = nullptr; // windows that vanish while being listed make X errors
-    const std::string command = "xdotool search --onlyvisible --name '^" + title + "$'";
-    if (g_spawn_command_line_sync(command.c_str(), &out, &errors, nullptr, nullptr) &&
-        out != nullptr) {
-        id = out;
-        id = id.substr(0, id.find('\n'));
-    }
-    g_free(out);
-    g_free(errors);
-    return id;
+    ProcessResult search =
+        RunProcess({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+    return search.out.substr(0, search.out.find('\n'));
 }
 
 TEST(Process, DiscoveryThatCannotStartShowsItsBoxAndEndsWithMinusFour) {
@@ -343,15 +263,15 @@ TEST(Process, DiscoveryThatCannotStartShowsItsBoxAndEndsWithMinusFour) {
                                              std::string(std::strerror(EADDRNOTAVAIL)) + "\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        Child program({c.program}, true);
-        ASSERT_TRUE(program.started);
+        ChildProcess program({c.program});
+        ASSERT_TRUE(program.Started());
         std::string box;
         ASSERT_TRUE(
             RunUntil([&] { return !(box = FindWindowNamed("Failed to Start")).empty(); }, 15000));
         EXPECT_TRUE(program.Running()) << "the box holds the program until it is answered";
         ASSERT_EQ(Shell("xdotool mousemove --window " + box + " 10 10 key Return >/dev/null 2>&1"),
                   0);
-        ASSERT_TRUE(program.WaitForExit(10000));
+        ASSERT_TRUE(program.WaitForExit(10s));
         EXPECT_EQ(program.ExitStatus(), 252);
         const std::string errors = program.Errors();
         EXPECT_NE(errors.find(c.cause + boxLine), std::string::npos) << errors;
@@ -371,31 +291,12 @@ struct Finished {
 
 Finished RunToEnd(const std::vector<std::string>& command,
                   const std::vector<const char*>& unset = {}) {
-    std::vector<std::string> words = {"timeout", "20"};
-    words.insert(words.end(), command.begin(), command.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    gchar** environment = g_get_environ();
+    ProcessOptions options;
     for (const char* name : unset) {
-        environment = g_environ_unsetenv(environment, name);
+        options.environment.emplace_back(name, std::nullopt);
     }
-    Finished result;
-    gchar* out = nullptr;
-    gchar* err = nullptr;
-    gint wait = 0;
-    if (g_spawn_sync(nullptr, argv.data(), environment, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
-                     &err, &wait, nullptr)) {
-        result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-        result.out = out != nullptr ? out : "";
-        result.err = err != nullptr ? err : "";
-    }
-    g_free(out);
-    g_free(err);
-    g_strfreev(environment);
-    return result;
+    ProcessResult run = RunProcess(command, 20s, options);
+    return Finished{run.exitStatus, run.out, run.err};
 }
 
 TEST(Process, HelpNamesTheProgramAndNoDisplayEndsWithStatusOne) {
@@ -422,21 +323,18 @@ TEST(Process, WindowCarriesTheNameOfItsDesktopEntry) {
     EXPECT_EQ(std::string(base), id + ".desktop");
     g_free(base);
 
-    Child program({ORVDSC_E2E_CLOSE_PREVIOUS});
-    ASSERT_TRUE(program.started);
+    ChildProcess program({ORVDSC_E2E_CLOSE_PREVIOUS});
+    ASSERT_TRUE(program.Started());
     std::string window;
     ASSERT_TRUE(RunUntil(
         [&] { return !(window = FindWindowNamed("Embedded Webserver Discovery")).empty(); },
         15000));
-    gchar* out = nullptr;
-    const std::string command = "xprop -id " + window + " WM_CLASS";
-    ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), &out, nullptr, nullptr, nullptr));
-    EXPECT_EQ(std::string(out != nullptr ? out : ""),
-              "WM_CLASS(STRING) = \"" + id + "\", \"" + id + "\"\n");
-    g_free(out);
+    ProcessResult xprop = RunProcess({"xprop", "-id", window, "WM_CLASS"});
+    ASSERT_EQ(xprop.exitStatus, 0) << xprop.err;
+    EXPECT_EQ(xprop.out, "WM_CLASS(STRING) = \"" + id + "\", \"" + id + "\"\n");
     InstanceChannel channel(ShellApplication::CLASS_NAME);
     EXPECT_EQ(channel.ClosePrevious(5000), InstanceChannel::Answer::Ended);
-    ASSERT_TRUE(program.WaitForExit(5000));
+    ASSERT_TRUE(program.WaitForExit(5s));
 }
 
 // The shipping executable with its shipping defaults (multicast on the default interface),
@@ -459,8 +357,9 @@ TEST(Process, ShippingProgramInAPrivateNamespaceShowsTheDevice) {
         exit $status
     )SH";
     const std::size_t before = defaultHandler->Received().size();
-    Child program({"unshare", "-n", "sh", "-c", script, ORVDSC_E2E_RESPONDER, ORVDSC_E2E_SHIPPING});
-    ASSERT_TRUE(program.started);
+    ChildProcess program(
+        {"unshare", "-n", "sh", "-c", script, ORVDSC_E2E_RESPONDER, ORVDSC_E2E_SHIPPING});
+    ASSERT_TRUE(program.Started());
     std::string window;
     ASSERT_TRUE(RunUntil(
         [&] { return !(window = FindWindowNamed("Embedded Webserver Discovery")).empty(); },
@@ -476,8 +375,8 @@ TEST(Process, ShippingProgramInAPrivateNamespaceShowsTheDevice) {
         20000));
     ASSERT_GT(defaultHandler->Received().size(), before);
     EXPECT_EQ(defaultHandler->Received().back(), "http://127.0.0.2:8080/");
-    kill(program.Pid(), SIGTERM);
-    EXPECT_TRUE(program.WaitForExit(10000));
+    program.Signal(SIGTERM);
+    EXPECT_TRUE(program.WaitForExit(10s));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,7 +69,10 @@ NamespaceRun RunSelfInPrivateNamespace(const std::vector<std::string>& arguments
         "mount --bind /run/orvdsc-services /etc/avahi/services && " +
         CHILD_MARK + "=1 exec \"$0\" \"$@\"";
     // The script goes through the environment, so that it needs no quoting of its own; the
-    // executable and its arguments become the script's positional parameters.
+    // executable and its arguments become the script's positional parameters. This run is not
+    // started through ChildProcess on purpose: the copy inside the namespace is the test itself,
+    // whose report belongs on this test's own outputs as it is written (and in CTest's log when
+    // it fails), not in pipes read once it ended.
     g_setenv("ORVDSC_SOURCES_NETNS_SETUP", setup.c_str(), TRUE);
     std::string command = "unshare -n -m sh -c 'eval \"$ORVDSC_SOURCES_NETNS_SETUP\"'";
     command += ' ' + Quoted(self);
@@ -94,7 +98,8 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
     if (!path.empty()) {
-        std::system(("rm -rf '" + path + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
 }
 

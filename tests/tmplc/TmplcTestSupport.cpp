@@ -1,11 +1,14 @@
 #include "tmplc/TmplcTestSupport.h"
 
+#include "support/ChildProcess.h"
 #include "tools/tmplc/FileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 
 namespace orvdsc::test {
 
@@ -26,6 +29,23 @@ size_t FirstDifference(std::string_view a, std::string_view b) {
     auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     return static_cast<size_t>(mismatch.first - a.begin());
 }
+
+namespace {
+
+// A new, empty directory under the system's temporary directory; throws when none can be made.
+std::filesystem::path MakeTempDirectory() {
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = base / ("tmplc-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            return candidate;
+        }
+    }
+    throw std::runtime_error("no temporary directory could be made");
+}
+
+} // namespace
 
 TempDir::TempDir() : path_(MakeTempDirectory()) {}
 
@@ -59,21 +79,12 @@ std::string ReadFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-ToolResult RunTool(const std::vector<std::string>& args, const TempDir& dir) {
-    // The tool's output goes to files in a subdirectory, so tests that list the directory see
-    // only what the tool itself wrote.
-    std::filesystem::path logs = dir.Path() / ".tool-output";
-    std::filesystem::create_directories(logs);
-    std::string outPath = (logs / "stdout").string();
-    std::string errPath = (logs / "stderr").string();
-
+ToolResult RunTool(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {ORVDSC_TMPLC_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ToolResult result;
-    result.exitStatus = RunProcess(argv, outPath, errPath);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
+    for (const std::string& arg : args) {
+        argv.push_back(arg);
+    }
+    return RunProcess(argv);
 }
 
 } // namespace orvdsc::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -36,22 +38,9 @@ class TempDir {
 std::string ReadFile(const std::filesystem::path& path);
 
 // What a run of the real orvdsc-tmplc binary did.
-struct ToolResult {
-    int exitStatus = -1; // -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
+using ToolResult = ProcessResult;
 
-// Runs the orvdsc-tmplc binary of this build with args, its output collected in files of dir.
-ToolResult RunTool(const std::vector<std::string>& args, const TempDir& dir);
-
-// The platform's part (posix/ or win32/ToolProcess.cpp):
-// A new, empty directory under the system's temporary directory; throws when none can be made.
-std::filesystem::path MakeTempDirectory();
-// Runs argv[0] with the arguments, standard input empty and standard output and error written
-// to the two files. Returns the exit status, or -1 when the program did not exit normally or
-// could not be started.
-int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
-               const std::string& errPath);
+// Runs the orvdsc-tmplc binary of this build with args to its end, standard input empty.
+ToolResult RunTool(const std::vector<std::string>& args);
 
 } // namespace orvdsc::test

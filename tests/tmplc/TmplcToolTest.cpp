@@ -20,11 +20,11 @@ std::string Fixture() {
 TEST(TmplcTool, CompilesTheBodySourceAndLeavesOnlyTheOutput) {
     TempDir dir;
     std::string out = (dir.Path() / "body.tmplc").string();
-    ToolResult result = RunTool({"compile", ORVDSC_BODY_TEMPLATE_SOURCE, "-o", out}, dir);
+    ToolResult result = RunTool({"compile", ORVDSC_BODY_TEMPLATE_SOURCE, "-o", out});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ReadFile(out), Fixture());
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{".tool-output", "body.tmplc"}));
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"body.tmplc"}));
     struct stat info {};
     ASSERT_EQ(stat(out.c_str(), &info), 0);
     EXPECT_NE(info.st_mode & S_IRGRP, 0u) << "output keeps the private mode of a temporary file";
@@ -50,20 +50,19 @@ TEST(TmplcTool, BadSourceReportsItsPlaceAndWritesNothing) {
         TempDir dir;
         std::string source = dir.WriteFile("bad.tmpl", c.source).string();
         std::string out = dir.WriteFile("out.tmplc", "earlier output").string();
-        ToolResult result = RunTool({"compile", source, "-o", out}, dir);
+        ToolResult result = RunTool({"compile", source, "-o", out});
         EXPECT_EQ(result.exitStatus, 2);
         EXPECT_EQ(result.err.rfind(source + c.message, 0), 0u) << result.err;
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(ReadFile(out), "earlier output");
-        EXPECT_EQ(dir.FileNames(),
-                  (std::vector<std::string>{".tool-output", "bad.tmpl", "out.tmplc"}));
+        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"bad.tmpl", "out.tmplc"}));
     }
 }
 
 TEST(TmplcTool, MismatchedEndAlsoNotesWhereTheBlockOpened) {
     TempDir dir;
     std::string source = dir.WriteFile("bad.tmpl", "{{#if a}}\n{{/loop}}").string();
-    ToolResult result = RunTool({"compile", source, "-o", source + "c"}, dir);
+    ToolResult result = RunTool({"compile", source, "-o", source + "c"});
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err, source +
                               ":2:1: error: '/loop' cannot end the '#if' block 'a' that is "
@@ -98,19 +97,18 @@ TEST(TmplcTool, BadUsageAndUnusableFilesExitWithTwo) {
             joined += arg + " ";
         }
         SCOPED_TRACE(joined);
-        ToolResult result = RunTool(args, dir);
+        ToolResult result = RunTool(args);
         EXPECT_EQ(result.exitStatus, 2);
         EXPECT_NE(result.err.find("error: "), std::string::npos) << result.err;
     }
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{".tool-output", "good.tmpl"}));
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"good.tmpl"}));
 }
 
 TEST(TmplcTool, HelpAndVersion) {
-    TempDir dir;
-    ToolResult help = RunTool({"--help"}, dir);
+    ToolResult help = RunTool({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("Usage: orvdsc-tmplc compile SOURCE -o OUTPUT\n", 0), 0u);
-    ToolResult version = RunTool({"--version"}, dir);
+    ToolResult version = RunTool({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out, std::string("orvdsc-tmplc ") + ORVDSC_VERSION + "\n");
 }
@@ -118,14 +116,14 @@ TEST(TmplcTool, HelpAndVersion) {
 TEST(TmplcTool, DumpListsAFileAndRejectsAMalformedOne) {
     TempDir dir;
     std::string body = dir.WriteFile("body.tmplc", Fixture()).string();
-    ToolResult listed = RunTool({"dump", body}, dir);
+    ToolResult listed = RunTool({"dump", body});
     EXPECT_EQ(listed.exitStatus, 0) << listed.err;
     EXPECT_EQ(listed.out.rfind("0x000  01 49 00           text L=73 \"<table border=", 0), 0u);
     EXPECT_NE(listed.out.find("\n0x1A1  00                 end\n"), std::string::npos);
 
     // The shipped template cut inside its first conditional.
     std::string cut = dir.WriteFile("cut.tmplc", Fixture().substr(0, 0xB0)).string();
-    ToolResult malformed = RunTool({"dump", cut}, dir);
+    ToolResult malformed = RunTool({"dump", cut});
     EXPECT_EQ(malformed.exitStatus, 2);
     EXPECT_EQ(malformed.err, cut + ": error: malformed template at offset 0x099: record length "
                                    "128 runs past the end of the data\n");

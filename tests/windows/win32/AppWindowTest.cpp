@@ -1,4 +1,5 @@
 #include "discovery/client/win32/InstanceFinder.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,42 +15,17 @@ constexpr DWORD EXIT_DEADLINE_MS = 15000;
 // How long each wait for the process lasts before the window is looked for again.
 constexpr DWORD LOOK_INTERVAL_MS = 50;
 
-std::wstring ProgramPath() {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    folder.erase(folder.find_last_of(L"\\/") + 1);
-    return folder + L"orvdsc.exe";
-}
-
 // One started orvdsc.exe; killed if a test leaves it running.
 class Program {
   public:
-    Program() {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        std::wstring command = L"\"" + ProgramPath() + L"\"";
-        started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 nullptr, &startup, &info) != 0;
-    }
-    ~Program() {
-        if (started) {
-            if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
-                TerminateProcess(info.hProcess, 99);
-            }
-            CloseHandle(info.hThread);
-            CloseHandle(info.hProcess);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+    Program() : child({ToolPath("orvdsc")}) {}
 
-    bool Started() const { return started; }
-    DWORD Id() const { return info.dwProcessId; }
+    bool Started() const { return child.Started(); }
+    DWORD Id() const { return static_cast<DWORD>(child.Id()); }
 
     // This process's visible main window, waited for until the deadline; null when the process
     // ended or the deadline passed.
-    HWND WaitForWindow() const {
+    HWND WaitForWindow() {
         const ULONGLONG deadline = GetTickCount64() + START_DEADLINE_MS;
         while (GetTickCount64() < deadline) {
             HWND window = nullptr;
@@ -57,11 +33,11 @@ class Program {
                    nullptr) {
                 DWORD owner = 0;
                 GetWindowThreadProcessId(window, &owner);
-                if (owner == info.dwProcessId && IsWindowVisible(window)) {
+                if (owner == Id() && IsWindowVisible(window)) {
                     return window;
                 }
             }
-            if (WaitForSingleObject(info.hProcess, LOOK_INTERVAL_MS) == WAIT_OBJECT_0) {
+            if (child.WaitForExit(std::chrono::milliseconds(LOOK_INTERVAL_MS))) {
                 return nullptr;
             }
         }
@@ -69,18 +45,15 @@ class Program {
     }
 
     // The exit code once the process ended within the deadline; STILL_ACTIVE otherwise.
-    DWORD WaitForExit() const {
-        if (WaitForSingleObject(info.hProcess, EXIT_DEADLINE_MS) != WAIT_OBJECT_0) {
+    DWORD WaitForExit() {
+        if (!child.WaitForExit(std::chrono::milliseconds(EXIT_DEADLINE_MS))) {
             return STILL_ACTIVE;
         }
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(info.hProcess, &code);
-        return code;
+        return static_cast<DWORD>(child.ExitStatus());
     }
 
   private:
-    PROCESS_INFORMATION info{};
-    bool started = false;
+    ChildProcess child;
 };
 
 std::wstring TitleOf(HWND window) {
