@@ -142,4 +142,18 @@ bool ParseCommandLine(const std::vector<std::string>& arguments,
     return true;
 }
 
+bool ParseOptionsOnly(const std::vector<std::string>& arguments,
+                      std::span<const OptionSpec> options, const OptionSink& sink,
+                      std::string& error) {
+    std::vector<std::string> operands;
+    if (!ParseCommandLine(arguments, options, sink, operands, error)) {
+        return false;
+    }
+    if (!operands.empty()) {
+        error = "unexpected argument '" + operands.front() + "'";
+        return false;
+    }
+    return true;
+}
+
 } // namespace orvdsc

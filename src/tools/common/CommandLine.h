@@ -30,4 +30,10 @@ using OptionSink = std::function<bool(int id, const char* value, std::string& wh
                                     std::span<const OptionSpec> options, const OptionSink& sink,
                                     std::vector<std::string>& operands, std::string& error);
 
+// ParseCommandLine for a tool that takes options only: the first operand is refused with
+// "unexpected argument 'X'".
+[[nodiscard]] bool ParseOptionsOnly(const std::vector<std::string>& arguments,
+                                    std::span<const OptionSpec> options, const OptionSink& sink,
+                                    std::string& error);
+
 } // namespace orvdsc

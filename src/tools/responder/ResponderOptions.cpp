@@ -199,15 +199,10 @@ bool ResponderOptions::AddDevices(Responder& responder, std::string& error) cons
 
 bool ParseResponderOptions(const std::vector<std::string>& arguments, ResponderOptions& options,
                            std::string& error) {
-    std::vector<std::string> operands;
     auto sink = [&options](int id, const char* value, std::string& why) {
         return TakeOption(options, id, value, why);
     };
-    if (!ParseCommandLine(arguments, RESPONDER_OPTIONS, sink, operands, error)) {
-        return false;
-    }
-    if (!operands.empty()) {
-        error = "unexpected argument '" + operands.front() + "'";
+    if (!ParseOptionsOnly(arguments, RESPONDER_OPTIONS, sink, error)) {
         return false;
     }
     if (options.help || options.version) {

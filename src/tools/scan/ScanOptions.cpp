@@ -213,18 +213,10 @@ bool TakeOption(ScanOptions& options, int id, const char* value, std::string& wh
 
 bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& options,
                       std::string& error) {
-    std::vector<std::string> operands;
     auto sink = [&options](int id, const char* value, std::string& why) {
         return TakeOption(options, id, value, why);
     };
-    if (!ParseCommandLine(arguments, SCAN_OPTIONS, sink, operands, error)) {
-        return false;
-    }
-    if (!operands.empty()) {
-        error = "unexpected argument '" + operands.front() + "'";
-        return false;
-    }
-    return true;
+    return ParseOptionsOnly(arguments, SCAN_OPTIONS, sink, error);
 }
 
 const char* ScanUsage() {
