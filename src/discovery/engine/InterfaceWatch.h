@@ -1,8 +1,9 @@
 #pragma once
 
-// The handle of the watch in the platform's type: a netlink socket on Linux, an event on Windows.
+// The handle of the watch in the platform's type: a netlink socket on Linux; on Windows an event
+// with the two registrations that set it.
 #if defined(_WIN32)
-#include "discovery/engine/win32/WinsockHandles.h"
+#include "discovery/engine/win32/WatchHandles.h"
 #else
 #include "discovery/engine/posix/UniqueFd.h"
 #endif
@@ -10,7 +11,7 @@
 namespace orvdsc {
 
 #if defined(_WIN32)
-using WatchHandle = UniqueWsaEvent;
+using WatchHandle = WatchHandles;
 #else
 using WatchHandle = UniqueFd;
 #endif
