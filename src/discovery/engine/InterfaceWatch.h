@@ -11,6 +11,9 @@
 namespace orvdsc {
 
 #if defined(_WIN32)
+namespace test {
+class InterfaceWatchTestPeer;
+} // namespace test
 using WatchHandle = WatchHandles;
 #else
 using WatchHandle = UniqueFd;
@@ -36,6 +39,11 @@ class InterfaceWatch {
 
   private:
     friend class UdpChannel; // waits on the handle together with the socket
+#if defined(_WIN32)
+    // Opens the event without registrations and sets it, since a system may give no notices
+    // (Wine), and checks that an open watch holds both registrations.
+    friend class test::InterfaceWatchTestPeer;
+#endif
     WatchHandle handle;
 };
 

@@ -1,10 +1,12 @@
 // The interface watch on Windows: the system's notices set an event that the batched intake
-// waits on together with the socket and the stop signal. Wine (8.0) registers both kinds of
-// notice but only ever gives the initial notice of the address registration, at once; the
-// cases below rely on that notice alone, which real Windows gives as well.
+// waits on together with the socket and the stop signal. Wine (8.0) accepts both registrations
+// without giving a handle and then sends no notices after the initial one, so the watch does not
+// open there; the cases of the wait therefore open the watch's event through a test peer, without
+// registrations, and set it as a notice would. Only the last two cases use the system's own.
 #include "discovery/engine/InterfaceWatch.h"
 
 #include <gtest/gtest.h>
+#include <winsock2.h>
 
 #include <string>
 #include <thread>
@@ -18,7 +20,29 @@
 #include "text/Status.h"
 
 namespace orvdsc::test {
+
+// Reaches into the watch: an event like the one that Open makes, with no registrations behind
+// it, and the notice that a callback of the system would give.
+class InterfaceWatchTestPeer {
+  public:
+    [[nodiscard]] static bool OpenWithoutRegistrations(InterfaceWatch& watch) {
+        watch.handle.Reset();
+        watch.handle.event.Reset(WSACreateEvent());
+        return watch.IsOpen();
+    }
+    // What the callbacks do, from whichever thread calls it.
+    static void Notice(InterfaceWatch& watch) { ASSERT_TRUE(WSASetEvent(watch.handle.Get())); }
+    static bool HoldsBothRegistrations(const InterfaceWatch& watch) {
+        return watch.handle.interfaces.IsRegistered() && watch.handle.addresses.IsRegistered();
+    }
+    static bool HoldsAnyRegistration(const InterfaceWatch& watch) {
+        return watch.handle.interfaces.IsRegistered() || watch.handle.addresses.IsRegistered();
+    }
+};
+
 namespace {
+
+using Peer = InterfaceWatchTestPeer;
 
 const uint32_t LOOPBACK = AddressFromOctets(127, 0, 0, 1);
 
@@ -39,8 +63,8 @@ class WatchRig {
     int Fill(uint32_t timeoutSeconds) {
         return receiver.ReceiveBatch(batch, timeoutSeconds, &watch);
     }
-    // Waits (at most five seconds) for the notice that follows the opening of the watch; it
-    // stays pending until the watch takes it.
+    // Waits (at most five seconds) for a notice to end the wait with nothing received; it stays
+    // pending until the watch takes it.
     [[nodiscard]] bool NoticePending() {
         return Fill(5) == ST_OK && batch.filled == 0 && batch.watchReady;
     }
@@ -53,12 +77,20 @@ class WatchRig {
     InterfaceWatch watch;
 };
 
+// Opens the rig's watch through the peer; false (with a failure) when the event cannot be made.
+[[nodiscard]] bool OpenWatch(WatchRig& rig) {
+    const bool opened = Peer::OpenWithoutRegistrations(rig.watch);
+    EXPECT_TRUE(opened);
+    return opened;
+}
+
 TEST(InterfaceWatch, ANoticeEndsTheWaitUntilTakenAndADatagramComesFirst) {
     WatchRig rig;
-    ASSERT_TRUE(rig.watch.Open());
+    ASSERT_TRUE(OpenWatch(rig));
     ASSERT_TRUE(rig.watch.IsOpen());
-    // Queued before the first wait, the datagram is fetched whether or not the notice is in.
+    // Queued before the first wait, the datagram is fetched although the notice is in as well.
     rig.Send("first");
+    Peer::Notice(rig.watch);
     ASSERT_EQ(rig.Fill(5), ST_OK);
     ASSERT_EQ(rig.batch.filled, 1u);
     EXPECT_FALSE(rig.batch.watchReady);
@@ -78,13 +110,20 @@ TEST(InterfaceWatch, ANoticeEndsTheWaitUntilTakenAndADatagramComesFirst) {
     // Taken, the notice no longer ends a wait: this one runs to its time-out.
     EXPECT_EQ(rig.Fill(1), ST_NOT_WRITABLE);
     EXPECT_FALSE(rig.batch.watchReady);
+
+    // A notice from another thread, as the system's callbacks give them, ends a wait under way.
+    std::thread notifier([&] { Peer::Notice(rig.watch); });
+    EXPECT_TRUE(rig.NoticePending());
+    notifier.join();
+    EXPECT_TRUE(rig.watch.TakeChanges());
 }
 
 TEST(InterfaceWatch, TheStopSignalWinsOverANoticeAndEndsAWaitThatIncludesTheWatch) {
     {
         SCOPED_TRACE("stop signal set while a notice is pending");
         WatchRig rig;
-        ASSERT_TRUE(rig.watch.Open());
+        ASSERT_TRUE(OpenWatch(rig));
+        Peer::Notice(rig.watch);
         ASSERT_TRUE(rig.NoticePending());
         rig.receiver.Wake();
         EXPECT_EQ(rig.Fill(5), ST_STOPPED);
@@ -94,7 +133,8 @@ TEST(InterfaceWatch, TheStopSignalWinsOverANoticeAndEndsAWaitThatIncludesTheWatc
     {
         SCOPED_TRACE("woken from another thread while waiting with the watch");
         WatchRig rig;
-        ASSERT_TRUE(rig.watch.Open());
+        ASSERT_TRUE(OpenWatch(rig));
+        Peer::Notice(rig.watch);
         ASSERT_TRUE(rig.NoticePending());
         ASSERT_TRUE(rig.watch.TakeChanges());
         std::thread waker([&] { rig.receiver.Wake(); });
@@ -105,7 +145,8 @@ TEST(InterfaceWatch, TheStopSignalWinsOverANoticeAndEndsAWaitThatIncludesTheWatc
 
 TEST(InterfaceWatch, AClosedWatchIsLeftOutOfTheWait) {
     WatchRig rig;
-    ASSERT_TRUE(rig.watch.Open());
+    ASSERT_TRUE(OpenWatch(rig));
+    Peer::Notice(rig.watch);
     ASSERT_TRUE(rig.NoticePending());
     rig.watch.Close();
     EXPECT_FALSE(rig.watch.IsOpen());
@@ -113,15 +154,23 @@ TEST(InterfaceWatch, AClosedWatchIsLeftOutOfTheWait) {
     // Neither the pending notice nor a closed event ends the wait.
     EXPECT_EQ(rig.Fill(1), ST_NOT_WRITABLE);
     EXPECT_FALSE(rig.batch.watchReady);
-    // Opened again, it registers anew and gives its notice again.
-    ASSERT_TRUE(rig.watch.Open());
+    // Opened again, it has a new event: the notice of before is gone, a new one is waited for.
+    ASSERT_TRUE(OpenWatch(rig));
+    EXPECT_FALSE(rig.watch.TakeChanges());
+    Peer::Notice(rig.watch);
     EXPECT_TRUE(rig.NoticePending());
 }
 
 // Closing cancels the registrations while their notices may still be on the way (real Windows
 // gives the initial one from a system thread): each watch is closed or destroyed right after it
-// opened, on several threads at once.
+// opened, on several threads at once. Where the system gives no notices (Wine) every Open
+// refuses, and the case only shows that the refusals agree and leave nothing behind.
 TEST(InterfaceWatch, ClosingRightAfterOpeningIsClean) {
+    bool systemGivesNotices = false;
+    {
+        InterfaceWatch probe;
+        systemGivesNotices = probe.Open();
+    }
     constexpr int THREADS = 4;
     constexpr int ROUNDS = 25;
     std::vector<int> opened(THREADS, 0);
@@ -131,6 +180,8 @@ TEST(InterfaceWatch, ClosingRightAfterOpeningIsClean) {
             for (int round = 0; round < ROUNDS; ++round) {
                 InterfaceWatch watch;
                 if (!watch.Open()) {
+                    EXPECT_FALSE(watch.IsOpen());
+                    EXPECT_FALSE(Peer::HoldsAnyRegistration(watch));
                     continue;
                 }
                 ++opened[t];
@@ -145,13 +196,29 @@ TEST(InterfaceWatch, ClosingRightAfterOpeningIsClean) {
         thread.join();
     }
     for (int t = 0; t < THREADS; ++t) {
-        EXPECT_EQ(opened[t], ROUNDS) << "thread " << t;
+        EXPECT_EQ(opened[t], systemGivesNotices ? ROUNDS : 0) << "thread " << t;
     }
 }
 
-// The engine opens the watch, says so in its diagnosis, and the listing that the first notice
-// brings leaves discovery as it was.
-TEST(InterfaceWatch, TheEngineFollowsInterfacesThroughTheWatchAndStillFindsADevice) {
+// Under this system the watch either holds both registrations, each with the system's handle,
+// or refuses and stays closed (Wine, which gives no handles). The engine says in its diagnosis
+// which of the two it is, and finds a device either way: without the watch it lists the
+// interfaces again at every query round.
+TEST(InterfaceWatch, TheWatchOpensOnlyWithRegistrationsAndTheEngineFindsADeviceEitherWay) {
+    InterfaceWatch watch;
+    const bool opened = watch.Open();
+    if (opened) {
+        SCOPED_TRACE("the system gives notices");
+        EXPECT_TRUE(watch.IsOpen());
+        EXPECT_TRUE(Peer::HoldsBothRegistrations(watch));
+    } else {
+        SCOPED_TRACE("the system gives no notices");
+        EXPECT_FALSE(watch.IsOpen());
+        EXPECT_FALSE(Peer::HoldsAnyRegistration(watch));
+        EXPECT_FALSE(watch.TakeChanges());
+    }
+    watch.Close();
+
     ResponderThread device({"port=8080&descr=Lab%20printer"});
     ASSERT_EQ(device.openStatus, ST_OK);
     LoopbackConfig loopback(device.responder.QueryPort());
@@ -160,7 +227,7 @@ TEST(InterfaceWatch, TheEngineFollowsInterfacesThroughTheWatchAndStillFindsADevi
     EXPECT_TRUE(engine.discoverer.WaitUntil([](const std::vector<EngineEvent>& events) {
         return HasAdded(events, "http://127.0.0.1:8080/");
     }));
-    EXPECT_TRUE(engine.discoverer.Diagnosis().followsInterfaces);
+    EXPECT_EQ(engine.discoverer.Diagnosis().followsInterfaces, opened);
     engine.Stop();
 }
 

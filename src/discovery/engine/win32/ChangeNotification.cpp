@@ -28,8 +28,7 @@ bool ChangeNotification::SignalInterfaceChanges(void* event) {
         NO_ERROR) {
         return false;
     }
-    Adopt(registration);
-    return true;
+    return Adopt(registration);
 }
 
 bool ChangeNotification::SignalAddressChanges(void* event) {
@@ -39,20 +38,20 @@ bool ChangeNotification::SignalAddressChanges(void* event) {
         NO_ERROR) {
         return false;
     }
-    Adopt(registration);
-    return true;
+    return Adopt(registration);
 }
 
-void ChangeNotification::Adopt(void* registration) {
+bool ChangeNotification::Adopt(void* registration) {
+    // Without a handle there is nothing to cancel, and such a system (Wine) does not call back
+    // after the initial notice either.
     handle = registration;
-    registered = true;
+    return handle != nullptr;
 }
 
 void ChangeNotification::Cancel() {
-    if (registered) {
+    if (handle != nullptr) {
         CancelMibChangeNotify2(handle);
         handle = nullptr;
-        registered = false;
     }
 }
 

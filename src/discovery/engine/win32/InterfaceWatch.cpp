@@ -4,6 +4,12 @@
 // list the adapters again. The address registration asks for the system's initial notice, so
 // the first wait after opening ends at once and the adapters are listed once more, which is
 // cheap and shows that the notices reach the wait.
+//
+// A registration counts only with the handle the system gives for it. Wine (8.0) reports
+// success for both with no handle, never calls back for interfaces, and for addresses only
+// gives the initial notice: a watch open there would keep the engine from listing the adapters
+// at each query round and miss every later change. Such a system gives no notices, so the
+// watch does not open there.
 #include "discovery/engine/InterfaceWatch.h"
 
 #include <winsock2.h>
@@ -19,7 +25,7 @@ bool InterfaceWatch::Open() {
     }
     if (!handle.interfaces.SignalInterfaceChanges(handle.event.Get()) ||
         !handle.addresses.SignalAddressChanges(handle.event.Get())) {
-        handle.Reset();
+        handle.Reset(); // cancels the registration that stood, then closes the event
         return false;
     }
     return true;
