@@ -1,8 +1,9 @@
 #pragma once
 
-// The handle of the watch in the platform's type: a netlink socket on Linux, an event on Windows.
+// The handle of the watch in the platform's type: a netlink socket on Linux; on Windows an event
+// with the two registrations that set it.
 #if defined(_WIN32)
-#include "discovery/engine/win32/WinsockHandles.h"
+#include "discovery/engine/win32/WatchHandles.h"
 #else
 #include "discovery/engine/posix/UniqueFd.h"
 #endif
@@ -10,7 +11,10 @@
 namespace orvdsc {
 
 #if defined(_WIN32)
-using WatchHandle = UniqueWsaEvent;
+namespace test {
+class InterfaceWatchTestPeer;
+} // namespace test
+using WatchHandle = WatchHandles;
 #else
 using WatchHandle = UniqueFd;
 #endif
@@ -35,6 +39,11 @@ class InterfaceWatch {
 
   private:
     friend class UdpChannel; // waits on the handle together with the socket
+#if defined(_WIN32)
+    // Opens the event without registrations and sets it, since a system may give no notices
+    // (Wine), and checks that an open watch holds both registrations.
+    friend class test::InterfaceWatchTestPeer;
+#endif
     WatchHandle handle;
 };
 

@@ -2,11 +2,11 @@
 // datagrams at once, so a fill takes one queued datagram after another with WSARecvMsg (each
 // with its arrival interface, after ReportArrivalAndOverflow) until the queue is empty or the
 // batch is full; a burst is still fetched in one go. There is no count of datagrams dropped at a
-// full buffer, and the interface watch does not open here (InterfaceWatch.cpp), so there is
-// nothing else to wait for.
+// full buffer. The wait includes the interface watch's event when the watch is open.
 #include "discovery/engine/UdpChannel.h"
 
 #include "discovery/engine/DatagramBatch.h"
+#include "discovery/engine/InterfaceWatch.h"
 #include "discovery/engine/win32/ReceiveOne.h"
 #include "discovery/engine/win32/ReceiveWait.h"
 #include "text/Status.h"
@@ -33,7 +33,7 @@ int Drain(const ChannelHandles& handles, DatagramBatch& batch) {
 
 } // namespace
 
-int UdpChannel::ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds, InterfaceWatch*) {
+int UdpChannel::ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds, InterfaceWatch* watch) {
     batch.Clear();
     if (batch.Capacity() == 0) {
         return ST_SYSTEM;
@@ -43,7 +43,14 @@ int UdpChannel::ReceiveBatch(DatagramBatch& batch, uint32_t timeoutSeconds, Inte
         // Only what is queued: no event to tie, nothing waited for.
         return AttemptWithoutWait(handles, attempt);
     }
-    return ReceiveWhenReady(handles, timeoutSeconds, attempt);
+    const WSAEVENT notices =
+        watch != nullptr && watch->IsOpen() ? watch->handle.Get() : WSA_INVALID_EVENT;
+    const int status = ReceiveWhenReady(handles, timeoutSeconds, attempt, notices);
+    if (status == RECEIVE_NOTICE) {
+        batch.watchReady = true;
+        return ST_OK;
+    }
+    return status;
 }
 
 } // namespace orvdsc
