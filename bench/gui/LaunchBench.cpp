@@ -33,7 +33,9 @@
 
 namespace {
 
-constexpr int RUN_TIMEOUT_MS = 20000;
+// How long one program may take to report; only a limit for a program that never does, far
+// beyond a launch on a busy machine (the figure is the time taken, not this).
+constexpr int RUN_TIMEOUT_MS = 60000;
 constexpr int PROBE_FD = 3;
 
 // Writes `text` to `path`; true on success.
