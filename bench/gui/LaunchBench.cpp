@@ -33,7 +33,9 @@
 
 namespace {
 
-constexpr int RUN_TIMEOUT_MS = 20000;
+// How long one program may take to report; only a limit for a program that never does, far
+// beyond a launch on a busy machine (the figure is the time taken, not this).
+constexpr int RUN_TIMEOUT_MS = 60000;
 constexpr int PROBE_FD = 3;
 
 // Writes `text` to `path`; true on success.
@@ -246,9 +248,23 @@ int main(int argc, char** argv) {
                     "shipping window runs only inside one)\n");
         return 0;
     }
+    // The window's single-instance channel lives in the runtime directory, which the network
+    // namespace does not separate. One of this run's own keeps the launched windows from meeting
+    // any other window of the user, a test's or another benchmark's running beside this one:
+    // the shipping instance policy closes the previous window.
+    gchar* runtimeDir = g_dir_make_tmp("orvdsc-bench-launch-XXXXXX", nullptr);
+    if (runtimeDir == nullptr) {
+        std::printf("bench_launch: no private runtime directory could be made\n");
+        return 1;
+    }
+    g_setenv("XDG_RUNTIME_DIR", runtimeDir, TRUE);
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    gchar* quoted = g_shell_quote(runtimeDir);
+    const int removed = std::system((std::string("rm -rf ") + quoted).c_str());
+    g_free(quoted);
+    g_free(runtimeDir);
+    return removed == 0 ? 0 : 1;
 }

@@ -425,10 +425,20 @@ BENCHMARK(BM_ThousandDevicesTogether)
 } // namespace
 } // namespace orvdsc::test
 
+// The windows' single-instance channel lives in the runtime directory. One of this run's own
+// keeps them from meeting any other window of the user, a test's or another benchmark's running
+// beside this one: the shipping instance policy closes the previous window.
 int main(int argc, char** argv) {
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
+    gchar* runtimeDir = g_dir_make_tmp("orvdsc-bench-run-XXXXXX", nullptr);
+    if (runtimeDir == nullptr) {
+        return 1;
+    }
+    g_setenv("XDG_RUNTIME_DIR", runtimeDir, TRUE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    orvdsc::test::Shell(std::string("rm -rf '") + runtimeDir + "'");
+    g_free(runtimeDir);
     return 0;
 }

@@ -111,7 +111,9 @@ TEST_F(SourcesInWindow, DnsSdServicesAreRowsOfTheirPagesAndGoWithTheirServices) 
     const std::string two = R"(["http://10.77.0.1:8080/",)"
                             R"("http://10.77.0.1:8081/a%22%3E%3Cb%20id=planted2%3E"])";
     EXPECT_TRUE(WaitForRows(two)) << Rows();
-    EXPECT_EQ(Evaluate(View(), OWNER_OF_8080), "sv_:Twin of plain");
+    // The row of 8080 stays throughout; its owner changes once the removal of "Plain" is seen,
+    // which may come after that of "Admin panel".
+    EXPECT_EQ(WaitForValue(View(), OWNER_OF_8080, "sv_:Twin of plain", 20000), "sv_:Twin of plain");
 
     // Our own protocol's device answers for that page: still one row, and now it is ours.
     LoopbackDevices ours(DeviceList{{"port=8080&descr=Answer%20of%20ours", test::DEVICE_ADDRESS}},

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
@@ -27,6 +28,7 @@ namespace orvdsc::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using SystemTime = std::chrono::system_clock::time_point;
 using Events = std::vector<EngineEvent>;
 
 // A plain socket on 127.0.0.1 that plays the devices: it receives the engine's queries and
@@ -43,6 +45,11 @@ class Peer {
                 bind(handle, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
                 getsockname(handle, reinterpret_cast<sockaddr*>(&local), &size) == 0;
         port = ntohs(local.sin_port);
+        // The system stamps each datagram as loopback takes it in, within the sender's call: the
+        // time a query was sent, however late this side's thread gets to read it.
+        const int on = 1;
+        stamped =
+            handle >= 0 && setsockopt(handle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
     }
     ~Peer() {
         if (handle >= 0) {
@@ -83,20 +90,46 @@ class Peer {
         }
         return sent;
     }
-    // Waits at most `milliseconds` for a query; true when one came.
-    bool ReceiveQuery(int milliseconds) {
+    // Waits at most `milliseconds` for a query; true when one came, with `sentAt` (when given)
+    // set to the moment it was sent.
+    bool ReceiveQuery(int milliseconds, SystemTime* sentAt = nullptr) {
         pollfd wait{handle, POLLIN, 0};
         if (poll(&wait, 1, milliseconds) <= 0) {
             return false;
         }
         char query[1500];
-        ssize_t length = recv(handle, query, sizeof query, 0);
+        iovec part{query, sizeof query};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t length = recvmsg(handle, &message, 0);
+        if (sentAt != nullptr) {
+            *sentAt = StampOf(message);
+        }
         return length >= 4 && std::string(query, 4) == "ORVQ";
     }
 
     int handle = -1;
     bool bound = false;
+    bool stamped = false;
     uint16_t port = 0;
+
+  private:
+    static SystemTime StampOf(msghdr& message) {
+        for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr;
+             part = CMSG_NXTHDR(&message, part)) {
+            if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp{};
+                std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
+                return SystemTime(std::chrono::duration_cast<SystemTime::duration>(
+                    std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+            }
+        }
+        return SystemTime{};
+    }
 };
 
 // A RecordingDiscoverer on loopback whose queries go to `peer`, started and stopped here.
@@ -238,7 +271,7 @@ TEST(EngineDiagnosis, EveryDatagramIsReceivedOrCountedAsDropped) {
 }
 
 // Devices on loopback that answer every query at once with a burst of answers, in another
-// order each time, as a network's timing would have it. Records when each query came.
+// order each time, as a network's timing would have it. Records when each query was sent.
 class BurstingDevices {
   public:
     BurstingDevices(Peer& socket, int count, uint16_t enginePort)
@@ -251,9 +284,9 @@ class BurstingDevices {
     BurstingDevices(const BurstingDevices&) = delete;
     BurstingDevices& operator=(const BurstingDevices&) = delete;
 
-    // The times at which the first `count` queries arrived, once they have (at most `limit`
-    // from now); fewer when the limit passed.
-    std::vector<Clock::time_point> Queries(std::size_t count, std::chrono::milliseconds limit) {
+    // The times at which the first `count` queries were sent, once they have come (at most
+    // `limit` from now); fewer when the limit passed.
+    std::vector<SystemTime> Queries(std::size_t count, std::chrono::milliseconds limit) {
         std::unique_lock<std::mutex> guard(lock);
         arrived.wait_for(guard, limit, [&] { return queries.size() >= count; });
         return queries;
@@ -263,10 +296,11 @@ class BurstingDevices {
     void Serve(uint16_t enginePort) {
         std::mt19937 order(7);
         while (!stop.load()) {
-            if (peer.ReceiveQuery(100)) {
+            SystemTime sentAt;
+            if (peer.ReceiveQuery(100, &sentAt)) {
                 {
                     std::lock_guard<std::mutex> guard(lock);
-                    queries.push_back(Clock::now());
+                    queries.push_back(sentAt);
                 }
                 arrived.notify_all();
                 std::shuffle(answers.begin(), answers.end(), order);
@@ -279,7 +313,7 @@ class BurstingDevices {
     std::vector<std::string> answers;
     std::mutex lock;
     std::condition_variable arrived;
-    std::vector<Clock::time_point> queries;
+    std::vector<SystemTime> queries;
     std::atomic<bool> stop{false};
     std::thread thread;
 };
@@ -290,38 +324,60 @@ DiscoveryConfig BurstConfig(LoopbackConfig& loopback, const char* const* options
     return loopback.config;
 }
 
-// A buffer of a few datagrams overflows with every burst. Each time the next round goes out
-// early, once the burst is handled, but never within a second of the one before; regular rounds
-// would be six seconds apart or more.
+// A buffer of a few datagrams overflows with a burst. The next round then goes out early, once
+// the burst is handled, but never within a second of the one before; regular rounds would be
+// sixteen seconds apart or more. The gaps are taken between the moments the queries were sent,
+// so a busy machine that is late to read them changes nothing. A machine busy enough to slow the
+// devices until the engine keeps up with a burst (nothing dropped, so a regular round follows)
+// only makes the test wait for more bursts.
 TEST(EngineBurst, DropsBringTheNextRoundEarlyButAtMostOnceASecond) {
     constexpr int DEVICES = 1000;
+    constexpr uint32_t QUERY_INTERVAL = 20;
+    // The pacing draws a wait at most four seconds short of the interval.
+    constexpr std::chrono::seconds SHORTEST_REGULAR_GAP(QUERY_INTERVAL - 4);
+    constexpr std::size_t EARLY_ROUNDS = 3;
     Peer peer;
     ASSERT_TRUE(peer.bound);
+    ASSERT_TRUE(peer.stamped);
     LoopbackConfig loopback(peer.port, 3600);
-    loopback.config.queryInterval = 10;
+    loopback.config.queryInterval = QUERY_INTERVAL;
     const char* const tinyBuffer[] = {"bind:127.0.0.1", "rcvbuf:2048", nullptr};
     Engine engine(BurstConfig(loopback, tinyBuffer, DEVICES));
     ASSERT_EQ(engine.status, ST_OK);
-    std::vector<Clock::time_point> queries;
+    std::vector<QueryRound> rounds;
+    auto earlyRounds = [&] {
+        return static_cast<std::size_t>(std::count_if(
+            rounds.begin(), rounds.end(), [](const QueryRound& round) { return round.early; }));
+    };
+    std::vector<SystemTime> queries;
     {
         BurstingDevices devices(peer, DEVICES, engine.discoverer.BoundPort());
-        queries = devices.Queries(4, std::chrono::seconds(20));
         // A round is counted and reported just after its queries left.
-        EXPECT_TRUE(engine.discoverer.WaitForRounds(4));
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (earlyRounds() < EARLY_ROUNDS && Clock::now() < deadline) {
+            static_cast<void>(engine.discoverer.WaitForRounds(
+                rounds.size() + 1,
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())));
+            rounds = engine.discoverer.Rounds();
+        }
+        queries = devices.Queries(rounds.size(), std::chrono::seconds(10));
     }
     const DiscoveryDiagnosis copy = engine.discoverer.Diagnosis();
     EXPECT_GT(copy.receiveOverflow, 0u);
-    EXPECT_GE(copy.earlyRounds, 3u);
-    ASSERT_GE(queries.size(), 4u);
-    for (std::size_t i = 1; i < 4; ++i) {
-        const auto gap = queries[i] - queries[i - 1];
-        EXPECT_GE(gap, std::chrono::milliseconds(950)) << "round " << i;
-        EXPECT_LT(gap, std::chrono::seconds(5)) << "round " << i;
-    }
-    const std::vector<QueryRound> rounds = engine.discoverer.Rounds();
+    EXPECT_GE(earlyRounds(), EARLY_ROUNDS);
+    EXPECT_GE(copy.earlyRounds, earlyRounds());
     ASSERT_GE(rounds.size(), 2u);
     EXPECT_FALSE(rounds[0].early);
     EXPECT_TRUE(rounds[1].early);
+    // One query a round, in the order of the rounds.
+    ASSERT_GE(queries.size(), rounds.size());
+    for (std::size_t i = 1; i < rounds.size(); ++i) {
+        const auto gap = queries[i] - queries[i - 1];
+        EXPECT_GE(gap, std::chrono::milliseconds(950)) << "round " << i;
+        if (rounds[i].early) {
+            EXPECT_LT(gap, SHORTEST_REGULAR_GAP / 2) << "round " << i;
+        }
+    }
 }
 
 // Thousands of devices answer every query at once into a buffer of the size a process gets
