@@ -74,9 +74,9 @@ std::string InterfaceTable(const DiscoveryDiagnosis& engine) {
     if (rows.empty()) {
         return "<p>No network interface was found.</p>\n";
     }
-    return "<table class=\"orvdsc-interfaces\">\n<tr><th>Interface</th><th>Address</th>"
-           "<th>Queries sent</th><th>Datagrams "
-           "heard</th><th>Accepted</th><th>Rejected</th></tr>\n" +
+    return "<table class=\"orvdsc-interfaces\">\n"
+           "<tr><th>Interface</th><th>Address</th><th>Queries sent</th>"
+           "<th>Datagrams heard</th><th>Accepted</th><th>Rejected</th></tr>\n" +
            rows + "</table>\n";
 }
 
