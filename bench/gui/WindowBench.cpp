@@ -220,7 +220,7 @@ void BM_ThousandEndpointMessages(benchmark::State& state) {
             for (int i = 0; i < count; ++i) {
                 WindowMessage added = WindowMessage::EndpointAdded(
                     "ep_B" + std::to_string(round) + "_" + std::to_string(i), Fragment(i));
-                app->Poster().Post(added);
+                static_cast<void>(app->Poster().Post(added));
             }
         });
         worker.join();
@@ -247,7 +247,7 @@ void PostBurst(ShellApplication& app, const std::vector<std::string>& ids, bool 
             WindowMessage message =
                 remove ? WindowMessage::EndpointRemoved(ids[i])
                        : WindowMessage::EndpointAdded(ids[i], Fragment(static_cast<int>(i)));
-            app.Poster().Post(message);
+            static_cast<void>(app.Poster().Post(message));
         }
     });
     worker.join();

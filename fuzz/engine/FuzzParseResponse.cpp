@@ -43,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.push_back('\0');
     orvdsc::AttrList second = nullptr;
     uint32_t secondPort = 0;
-    orvdsc::ParseResponse(again.data(), static_cast<uint32_t>(size), second, secondPort);
+    // The same bytes parse the same way a second time.
+    if (!orvdsc::ParseResponse(again.data(), static_cast<uint32_t>(size), second, secondPort) ||
+        secondPort != port) {
+        std::abort();
+    }
     FuzzEndpoint endpoint(list, 0x0100007Fu, port);
     if (endpoint.url == nullptr || endpoint.scheme == nullptr ||
         endpoint.url[std::strlen(endpoint.url) - 1] != '/') {

@@ -93,7 +93,7 @@ TEST_F(AnchorOrder, ABurstOfChangesEndsAsTheChangesOneByOne) {
     const unsigned callsBefore = app->Page()->CallsSent();
     std::thread worker([&] {
         for (WindowMessage& message : burst) {
-            app->Poster().Post(message);
+            static_cast<void>(app->Poster().Post(message));
         }
     });
     worker.join();

@@ -175,14 +175,14 @@ TEST_F(DeviceFlow, MessagesKeepTheirOrderAndIdsTieThemTogether) {
         for (int i = 0; i < 20; ++i) {
             WindowMessage added = WindowMessage::EndpointAdded("ep_t" + std::to_string(i),
                                                                "<p>" + std::to_string(i) + "</p>");
-            app->Poster().Post(added);
+            static_cast<void>(app->Poster().Post(added));
         }
         for (int i = 0; i < 20; i += 2) {
             WindowMessage changed =
                 WindowMessage::EndpointChanged("ep_t" + std::to_string(i), "<p>even</p>");
-            app->Poster().Post(changed);
+            static_cast<void>(app->Poster().Post(changed));
             WindowMessage removed = WindowMessage::EndpointRemoved("ep_t" + std::to_string(i + 1));
-            app->Poster().Post(removed);
+            static_cast<void>(app->Poster().Post(removed));
         }
     });
     worker.join();

@@ -35,7 +35,7 @@ TEST_F(PageBatch, NewDevicesAreAnnouncedAndTheirImagesDescribed) {
         << "nothing is marked before the first change";
     WindowMessage added = WindowMessage::EndpointAdded(
         "ep_icons", "<img src=\"orvdsc:404\"><img src=\"orvdsc:404\" alt=\"own\">");
-    app->Poster().Post(added);
+    static_cast<void>(app->Poster().Post(added));
     WaitForEndpointCount(1, 5000);
     EXPECT_EQ(Evaluate(View(), "String(document.body.getAttribute('aria-live'))"), "polite");
     constexpr char ALTS[] = "JSON.stringify(Array.from(document.querySelectorAll('#ep_icons img'))"
@@ -44,7 +44,7 @@ TEST_F(PageBatch, NewDevicesAreAnnouncedAndTheirImagesDescribed) {
     // A change brings new images; they are described as well.
     WindowMessage changed =
         WindowMessage::EndpointChanged("ep_icons", "<p><img src=\"orvdsc:404\"></p>");
-    app->Poster().Post(changed);
+    static_cast<void>(app->Poster().Post(changed));
     EXPECT_EQ(WaitForValue(View(), ALTS, R"(["Device icon"])", 5000), R"(["Device icon"])");
 }
 

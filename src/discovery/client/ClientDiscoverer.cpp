@@ -29,7 +29,7 @@ void ClientDiscoverer::OnEndpointExpired(Endpoint* endpoint) {
     auto* view = static_cast<EndpointView*>(endpoint);
     if (view->shown) {
         WindowMessage message = WindowMessage::EndpointRemoved(view->elementId);
-        poster.Post(message);
+        static_cast<void>(poster.Post(message));
     }
     delete view;
 }

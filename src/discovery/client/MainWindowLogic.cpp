@@ -137,7 +137,7 @@ void MainWindowLogic::ShowDiagnosis(const DiagnosisReport& report) {
     // The class is for a user's style only; the block is shown without it too.
     static_cast<void>(element->SetClassName(DIAGNOSIS_CLASS));
     // Below the page's own content, whose bytes stay as they were served.
-    services.page.InsertEndpointElement(*element, std::string("END"));
+    static_cast<void>(services.page.InsertEndpointElement(*element, std::string("END")));
 }
 
 void MainWindowLogic::DropDiagnosis() {
@@ -183,13 +183,13 @@ void MainWindowLogic::OnOpenUrl(const std::string& url) {
 
 void MainWindowLogic::OnEndpointRemoved(const std::string& id) {
     if (!notFoundShown) {
-        services.page.RemoveElementById(id);
+        static_cast<void>(services.page.RemoveElementById(id));
     }
 }
 
 void MainWindowLogic::OnEndpointChanged(const std::string& id, const std::string& html) {
     if (!notFoundShown) {
-        services.page.SetElementHtml(id, html);
+        static_cast<void>(services.page.SetElementHtml(id, html));
     }
 }
 
@@ -207,10 +207,10 @@ void MainWindowLogic::OnEndpointAdded(const std::string& id, const std::string& 
     }
     // The intro goes with the first endpoint that is really shown, once per process.
     if (settings.introElementId) {
-        services.page.RemoveElementById(*settings.introElementId);
+        static_cast<void>(services.page.RemoveElementById(*settings.introElementId));
         settings.introElementId.reset();
     }
-    services.page.InsertEndpointElement(*element, settings.insertAnchor);
+    static_cast<void>(services.page.InsertEndpointElement(*element, settings.insertAnchor));
     element.reset();
     PlayDiscoverySound();
 }
@@ -252,7 +252,7 @@ void MainWindowLogic::OnNewSearchCommand() {
 void MainWindowLogic::OnNewSearchQueued() {
     std::optional<std::string> start = services.content.LoadStringAlloc(IDS_START_URL);
     if (start) {
-        services.page.NavigateTo(*start);
+        static_cast<void>(services.page.NavigateTo(*start));
     }
 }
 

@@ -24,14 +24,14 @@ HResult ResourceProtocol::Start(std::string_view url, ProtocolSink& sink) {
     } else if (ascii::EqualNoCase(url, "orvdsc:404")) {
         return sink.ReportResult(HR_RESOURCE_NOT_FOUND, PROTOCOL_NOT_FOUND_ERROR, nullptr);
     } else {
-        sink.ReportResult(HR_INVALIDARG, 0, nullptr);
+        static_cast<void>(sink.ReportResult(HR_INVALIDARG, 0, nullptr));
         return HR_INVALIDARG;
     }
 
     std::string mime;
     HResult loaded = LoadProtocolResource(name, prefix, mime);
     if (Failed(loaded)) {
-        sink.ReportResult(loaded, 0, nullptr);
+        static_cast<void>(sink.ReportResult(loaded, 0, nullptr));
         return loaded;
     }
     position = 0;

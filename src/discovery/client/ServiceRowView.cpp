@@ -157,7 +157,7 @@ void ServiceRowView::OnRowRemoved(const ServiceRow& row) {
     }
     if (found->second.shown) {
         WindowMessage message = WindowMessage::EndpointRemoved(found->second.elementId);
-        poster.Post(message);
+        static_cast<void>(poster.Post(message));
     }
     byUrl.erase(found->second.url);
     entries.erase(found);

@@ -51,7 +51,8 @@ bool ScanRun::Start() {
         engineStarted = true;
     } else if (options.list || options.verbose) {
         // Without the engine's query rounds, the list's clock keeps the pace of the queries.
-        loop->StartClock(options.queryInterval, [this] { session.OnClockRound(); });
+        static_cast<void>(
+            loop->StartClock(options.queryInterval, [this] { session.OnClockRound(); }));
     }
     platform = MakePlatformSources(others, options.interfaces, merge);
     if (platform) {
