@@ -17,6 +17,7 @@
 #include "discovery/device/OnLinkCheck.h"
 #include "discovery/device/Responder.h"
 #include "discovery/engine/SocketUtil.h"
+#include "support/posix/ForgedSender.h"
 
 namespace orvdsc {
 namespace {
@@ -73,31 +74,6 @@ void BM_LimiterManyQueriers(benchmark::State& state) {
 }
 BENCHMARK(BM_LimiterManyQueriers);
 
-// Sends from any 127.x.y.z: one socket stands in for thousands of querier addresses.
-bool SendFrom(int handle, uint32_t source, const std::string& text, uint16_t port) {
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = AddressFromOctets(127, 0, 0, 1);
-    target.sin_port = htons(port);
-    iovec part{const_cast<char*>(text.data()), text.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr message{};
-    message.msg_name = &target;
-    message.msg_namelen = sizeof target;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = IPPROTO_IP;
-    header->cmsg_type = IP_PKTINFO;
-    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo info{};
-    info.ipi_spec_dst.s_addr = source;
-    std::memcpy(CMSG_DATA(header), &info, sizeof info);
-    return sendmsg(handle, &message, 0) == static_cast<ssize_t>(text.size());
-}
-
 // Queries handled per second by a responder with the default budgets and one device with a
 // 1,300-byte description, from 5,000 addresses in turn, in batches that its receive buffer
 // holds. Counters: bytes out per byte in, and answers sent per query.
@@ -114,24 +90,22 @@ void BM_ResponderFlood(benchmark::State& state) {
         return;
     }
     std::thread serving([&] { responder.Run(); });
-    const int handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    test::ForgedSender flood;
     const std::string query = "ORVQ_dp_vers=1";
     const uint64_t BATCH = 100;
     uint64_t sent = 0;
     for (auto _ : state) {
         for (uint64_t i = 0; i < BATCH; ++i, ++sent) {
             const auto k = static_cast<uint32_t>(sent % 5000);
-            SendFrom(handle,
-                     AddressFromOctets(127, 1, static_cast<uint8_t>(k / 250),
-                                       static_cast<uint8_t>(k % 250 + 1)),
-                     query, responder.QueryPort());
+            static_cast<void>(flood.Send(AddressFromOctets(127, 1, static_cast<uint8_t>(k / 250),
+                                                           static_cast<uint8_t>(k % 250 + 1)),
+                                         query, responder.QueryPort()));
         }
         if (!responder.WaitForQueries(sent, 10000)) {
             state.SkipWithError("the responder fell behind by ten seconds");
             break;
         }
     }
-    close(handle);
     responder.Stop();
     serving.join();
     state.SetItemsProcessed(static_cast<int64_t>(sent));

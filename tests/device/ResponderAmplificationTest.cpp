@@ -16,53 +16,13 @@
 
 #include "discovery/device/Responder.h"
 #include "discovery/engine/SocketUtil.h"
+#include "support/posix/ForgedSender.h"
 #include "text/Status.h"
 
 namespace orvdsc::test {
 namespace {
 
 const uint32_t LOOPBACK = AddressFromOctets(127, 0, 0, 1);
-
-// Sends datagrams to loopback from any 127.x.y.z address: every one of them is this host's,
-// so one socket stands in for queriers at thousands of (forged) addresses.
-class ForgedSender {
-  public:
-    ForgedSender() : handle(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
-    ~ForgedSender() {
-        if (handle >= 0) {
-            close(handle);
-        }
-    }
-    ForgedSender(const ForgedSender&) = delete;
-    ForgedSender& operator=(const ForgedSender&) = delete;
-
-    bool Send(uint32_t source, const std::string& text, uint16_t port) {
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_addr.s_addr = LOOPBACK;
-        target.sin_port = htons(port);
-        iovec part{const_cast<char*>(text.data()), text.size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        msghdr message{};
-        message.msg_name = &target;
-        message.msg_namelen = sizeof target;
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = IPPROTO_IP;
-        header->cmsg_type = IP_PKTINFO;
-        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_spec_dst.s_addr = source; // the source address of this datagram
-        std::memcpy(CMSG_DATA(header), &info, sizeof info);
-        return sendmsg(handle, &message, 0) == static_cast<ssize_t>(text.size());
-    }
-
-  private:
-    int handle;
-};
 
 // A flood of the shortest valid query from many forged querier addresses, against a responder
 // with its default budgets: what it sends stays within its total budget, and within three
