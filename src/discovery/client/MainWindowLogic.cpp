@@ -15,19 +15,6 @@ namespace {
 
 constexpr uint32_t READY_POLL_MS = 100;
 
-// URLs as the protocol compares them: without regard to ASCII case.
-bool SameUrl(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii::ToLower(a[i]) != ascii::ToLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 MainWindowLogic::MainWindowLogic(ShellSettings initialSettings, MainWindowServices windowServices)
@@ -45,7 +32,8 @@ void MainWindowLogic::OnRootPageServed() {
 }
 
 void MainWindowLogic::OnResourceServed(std::string_view url) {
-    if (diagnosis && settings.notFoundUrl && SameUrl(url, *settings.notFoundUrl)) {
+    // As the protocol compares URLs: without regard to ASCII case.
+    if (diagnosis && settings.notFoundUrl && ascii::EqualNoCase(url, *settings.notFoundUrl)) {
         services.timers.StartTimer(TIMER_DIAGNOSIS_POLL, READY_POLL_MS);
     }
 }
