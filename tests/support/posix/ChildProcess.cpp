@@ -1,5 +1,6 @@
 #include "support/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -15,7 +16,8 @@ extern char** environ;
 namespace orvdsc::test {
 
 // The child's end is waited for through a process file descriptor, which poll() watches beside
-// the pipes: no thread and no polling interval.
+// the pipes: no thread and no polling interval (where the system has no such descriptor, short
+// slices of the wait look for the end instead).
 struct ChildProcess::Platform {
     pid_t pid = -1; // -1 once reaped
     unsigned long id = 0;
@@ -112,12 +114,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ProcessOp
     }
     platform->pid = child;
     platform->id = static_cast<unsigned long>(child);
+    // Where the system refuses it (a kernel before 5.3, a sandbox that filters the call), Pump
+    // looks for the child's end at short intervals instead.
     platform->ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-    if (platform->ended < 0) {
-        // Without it no wait could have a deadline; a kernel this old is not supported.
-        errors = std::string("pidfd_open: ") + std::strerror(errno) + "\n";
-        Kill();
-    }
 }
 
 ChildProcess::~ChildProcess() {
@@ -166,14 +165,23 @@ void ChildProcess::Pump(std::chrono::steady_clock::time_point deadline) {
     if (left.count() <= 0) {
         return;
     }
+    // Without a pidfd nothing tells of the child's end: the wait is cut into short slices, after
+    // each of which the child is looked for.
+    const bool unnoticedEnd = platform->pid > 0 && platform->ended < 0;
+    if (unnoticedEnd) {
+        left = std::min(left, std::chrono::milliseconds(10));
+    }
     pollfd ready[3] = {{platform->output, POLLIN, 0},
                        {platform->errorOutput, POLLIN, 0},
                        {platform->ended, POLLIN, 0}};
-    if (ready[0].fd < 0 && ready[1].fd < 0 && ready[2].fd < 0) {
+    if (ready[0].fd < 0 && ready[1].fd < 0 && ready[2].fd < 0 && !unnoticedEnd) {
         return;
     }
-    // poll() skips entries with a negative descriptor.
+    // poll() skips entries with a negative descriptor (and with none, only waits).
     if (poll(ready, 3, static_cast<int>(left.count())) <= 0) {
+        if (unnoticedEnd) {
+            Reap();
+        }
         return;
     }
     if (platform->output >= 0 && ready[0].revents != 0) {
@@ -182,7 +190,7 @@ void ChildProcess::Pump(std::chrono::steady_clock::time_point deadline) {
     if (platform->errorOutput >= 0 && ready[1].revents != 0) {
         ReadAvailable(platform->errorOutput, errors);
     }
-    if (platform->ended >= 0 && ready[2].revents != 0) {
+    if ((platform->ended >= 0 && ready[2].revents != 0) || unnoticedEnd) {
         Reap();
     }
 }
