@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <malloc.h>
 #include <set>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ThreadWakeups.h"
 #include "discovery/engine/DatagramBatch.h"
 #include "discovery/engine/Discoverer.h"
 #include "discovery/engine/EngineRandom.h"
@@ -313,30 +313,6 @@ void BM_MemoryOfAFlood(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryOfAFlood)->ArgNames({"caps_off"})->Arg(0)->Arg(1)->Iterations(1);
 
-long VoluntarySwitches(const std::string& task) {
-    std::ifstream status("/proc/self/task/" + task + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-            return std::stol(line.substr(24));
-        }
-    }
-    return -1;
-}
-
-std::set<std::string> Tasks() {
-    std::set<std::string> tasks;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.') {
-                tasks.insert(entry->d_name);
-            }
-        }
-        closedir(dir);
-    }
-    return tasks;
-}
-
 // An idle worker on loopback (nobody answers) with the default pacing: every wake-up of its
 // thread over ten seconds, counted by the kernel.
 void BM_IdleWorkerWakeups(benchmark::State& state) {
@@ -351,20 +327,20 @@ void BM_IdleWorkerWakeups(benchmark::State& state) {
         config.queryPort = sinkPort;
         config.responsePort = 0;
         BenchDiscoverer discoverer(config);
-        std::set<std::string> before = Tasks();
+        std::set<std::string> before = bench::Tasks();
         if (!discoverer.CreateExitEvent() || discoverer.StartEngine() != 0) {
             state.SkipWithError("cannot start the engine");
             return;
         }
         std::string worker;
-        for (const std::string& task : Tasks()) {
+        for (const std::string& task : bench::Tasks()) {
             if (before.count(task) == 0) {
                 worker = task;
             }
         }
-        const long start = VoluntarySwitches(worker);
+        const long start = bench::VoluntarySwitches(worker);
         std::this_thread::sleep_for(std::chrono::seconds(10));
-        const long end = VoluntarySwitches(worker);
+        const long end = bench::VoluntarySwitches(worker);
         discoverer.StopEngine();
         state.counters["wakeups_per_minute"] = static_cast<double>(end - start) * 6;
         state.SetIterationTime(10);

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <dirent.h>
 #include <fstream>
 #include <mutex>
 #include <netinet/in.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "PrivateNetwork.h"
+#include "ThreadWakeups.h"
 #include "discovery/engine/Discoverer.h"
 #include "discovery/engine/Endpoint.h"
 #include "discovery/engine/SocketUtil.h"
@@ -279,30 +279,6 @@ BENCHMARK(BM_FiveThousandDevicesAnswerAtOnce)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-long VoluntarySwitches(const std::string& task) {
-    std::ifstream status("/proc/self/task/" + task + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-            return std::stol(line.substr(24));
-        }
-    }
-    return -1;
-}
-
-std::set<std::string> Tasks() {
-    std::set<std::string> tasks;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.') {
-                tasks.insert(entry->d_name);
-            }
-        }
-        closedir(dir);
-    }
-    return tasks;
-}
-
 // An idle worker with the shipping defaults on two links that nobody answers on: every wake-up
 // of its thread over ten seconds, counted by the kernel, against the query rounds it sent. One
 // wake-up per round, whatever the number of interfaces, is the goal: the interface watch and the
@@ -320,21 +296,21 @@ void BM_IdleWorkerWakeupsOnTwoInterfaces(benchmark::State& state) {
             [&] {
                 const DiscoveryConfig config = ShippingDiscoveryDefaults();
                 CountingDiscoverer discoverer(config, 1);
-                const std::set<std::string> before = Tasks();
+                const std::set<std::string> before = bench::Tasks();
                 if (!discoverer.CreateExitEvent() || discoverer.StartEngine() != 0) {
                     why = "the engine did not start";
                     return;
                 }
                 std::string worker;
-                for (const std::string& task : Tasks()) {
+                for (const std::string& task : bench::Tasks()) {
                     if (before.count(task) == 0) {
                         worker = task;
                     }
                 }
-                const long start = VoluntarySwitches(worker);
+                const long start = bench::VoluntarySwitches(worker);
                 const uint64_t roundsBefore = discoverer.Diagnosis().queryRounds;
                 std::this_thread::sleep_for(std::chrono::seconds(10));
-                const long end = VoluntarySwitches(worker);
+                const long end = bench::VoluntarySwitches(worker);
                 const DiscoveryDiagnosis diagnosis = discoverer.Diagnosis();
                 discoverer.StopEngine();
                 uint32_t queried = 0;
